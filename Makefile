@@ -1,0 +1,20 @@
+# The two set-up commands: `make run` opens the window, `make test` runs every test.
+BUILD_DIR ?= build
+
+.PHONY: run test build
+
+run: build
+	@if [ -z "$${DISPLAY:-}" ]; then \
+		echo "tarnel needs an X display, and DISPLAY is not set" >&2; exit 1; fi
+	./$(BUILD_DIR)/tarnel
+
+test:
+	sh scripts/install-deps test
+	cmake -S . -B $(BUILD_DIR)
+	cmake --build $(BUILD_DIR) --parallel
+	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error
+
+build:
+	sh scripts/install-deps
+	cmake -S . -B $(BUILD_DIR)
+	cmake --build $(BUILD_DIR) --parallel

@@ -1,0 +1,138 @@
+#include "shell/keyboard.h"
+
+#include <cstring>
+
+#include "animation/animation.h"
+#include "shell/camera.h"
+#include "test_support.h"
+
+namespace {
+
+class Keys : public PuzzleTest {
+protected:
+    void SetUp() override {
+        PuzzleTest::SetUp();
+        eyeX = 0.0;
+        eyeY = 25.0;
+        eyeZ = 30.0;
+    }
+};
+
+void press(const char* keys) {
+    for (const char* key = keys; *key; ++key) handleKey(static_cast<unsigned char>(*key));
+}
+
+TEST_F(Keys, EyeKeysMoveTheEyeByOne) {
+    struct Case {
+        char key;
+        double x, y, z;
+    };
+    const Case cases[] = {
+        {'x', 1.0, 25.0, 30.0}, {'X', -1.0, 25.0, 30.0}, {'y', 0.0, 26.0, 30.0},
+        {'Y', 0.0, 24.0, 30.0}, {'z', 0.0, 25.0, 31.0},  {'Z', 0.0, 25.0, 29.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        eyeX = 0.0, eyeY = 25.0, eyeZ = 30.0;
+        const PuzzleSnapshot before = takeSnapshot();
+        handleKey(static_cast<unsigned char>(c.key));
+        EXPECT_EQ(eyeX, c.x);
+        EXPECT_EQ(eyeY, c.y);
+        EXPECT_EQ(eyeZ, c.z);
+        EXPECT_TRUE(takeSnapshot() == before);
+    }
+}
+
+TEST_F(Keys, TheEyeGoesAnywhere) {
+    for (int i = 0; i < 100; ++i) press("Zy");
+    EXPECT_EQ(eyeZ, -70.0);
+    EXPECT_EQ(eyeY, 125.0);
+    EXPECT_EQ(centerZ, -10.0) << "the eye passed the point it looks at";
+}
+
+TEST_F(Keys, SpeedStepsInDoubleAndStoresTheFloat) {
+    handleKey('k');
+    EXPECT_EQ(speed, 0.05f);
+    handleKey('k');
+    const float stalled = static_cast<float>(static_cast<double>(0.05f) - 0.05);
+    EXPECT_EQ(speed, stalled);
+    EXPECT_NEAR(speed, 7.45e-10, 0.01e-10);
+    press("kkk");
+    EXPECT_EQ(speed, stalled) << "below the step the slow-down does nothing";
+    handleKey('j');
+    EXPECT_EQ(speed, 0.05f);
+    handleKey('j');
+    EXPECT_EQ(speed, static_cast<float>(static_cast<double>(0.05f) + 0.05));
+}
+
+TEST_F(Keys, StalledSpeedHoldsTheFlightUntilSpedUp) {
+    press("kks");
+    for (int i = 0; i < 10000; ++i) animationTick();
+    ASSERT_EQ(pegs[1]->discs.size(), 1u) << "only the first move began";
+    const Disc& red = *pegs[1]->discs.back();
+    EXPECT_EQ(red.state, Lifting);
+    EXPECT_EQ(red.y, 12.0f);
+    EXPECT_EQ(red.x, -10.0f);
+    EXPECT_EQ(moveFinished, 0);
+
+    handleKey('j');
+    const std::vector<Move> moves = tickUntilSolved();
+    EXPECT_EQ(moves.size(), 62u);
+    expectFullStackOn(2);
+}
+
+TEST_F(Keys, StartOnlyStarts) {
+    press("ss");
+    EXPECT_EQ(awaitingStart, 0);
+    std::vector<Move> moves = tickUntilSolved(1000);
+    ASSERT_GT(moves.size(), 1u);
+    handleKey('s');  // in the middle of the solve: no restart
+    const std::vector<Move> rest = tickUntilSolved();
+    moves.insert(moves.end(), rest.begin(), rest.end());
+    EXPECT_EQ(moves.size(), 63u);
+    expectFullStackOn(2);
+
+    handleKey('s');  // after the solve: nothing
+    const PuzzleSnapshot solved = takeSnapshot();
+    for (int i = 0; i < 1000; ++i) animationTick();
+    EXPECT_TRUE(takeSnapshot() == solved);
+
+    press("rs");  // reset and start again: a whole new solve
+    EXPECT_EQ(tickUntilSolved().size(), 63u);
+    expectFullStackOn(2);
+}
+
+TEST_F(Keys, ResetKeyWorksInMidFlightAndKeepsSpeedAndEye) {
+    press("jxs");
+    for (int i = 0; i < 700; ++i) animationTick();
+    ASSERT_NE(flyingDisc(), nullptr);
+    const float fast = speed;
+    handleKey('r');
+    expectFullStackOn(0);
+    EXPECT_EQ(awaitingStart, 1);
+    EXPECT_EQ(moveFinished, 1);
+    EXPECT_EQ(speed, fast);
+    EXPECT_EQ(eyeX, 1.0);
+}
+
+TEST_F(Keys, EveryOtherKeyChangesNothing) {
+    // Once at the start and once with a disc in flight.
+    for (const bool inFlight : {false, true}) {
+        SCOPED_TRACE(inFlight ? "in flight" : "at the start");
+        if (inFlight) {
+            handleKey('s');
+            for (int i = 0; i < 50; ++i) animationTick();
+        }
+        for (int key = 0; key < 256; ++key) {
+            if (key != 0 && std::strchr("xXyYzZjkrs", key) != nullptr) continue;
+            const PuzzleSnapshot before = takeSnapshot();
+            handleKey(static_cast<unsigned char>(key));
+            EXPECT_TRUE(takeSnapshot() == before) << "key " << key;
+            EXPECT_EQ(eyeX, 0.0);
+            EXPECT_EQ(eyeY, 25.0);
+            EXPECT_EQ(eyeZ, 30.0);
+        }
+    }
+}
+
+}  // namespace
