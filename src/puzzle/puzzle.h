@@ -27,7 +27,7 @@ struct Peg {
     float x, y, z;                             // the peg's foot
     std::vector<std::unique_ptr<Disc>> discs;  // bottom disc first; the peg owns them
 
-    // Puts the disc on top of this peg's stack, at rest at the top.
+    // Puts the disc on top of this peg's stack, at the height that stack gives it.
     void addDisc(std::unique_ptr<Disc> disc);
     // Sets the top disc off towards the destination and hands it over to the
     // destination's stack at once; it keeps its position until it is flown.
