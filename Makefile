@@ -8,13 +8,12 @@ run: build
 		echo "tarnel needs an X display, and DISPLAY is not set" >&2; exit 1; fi
 	./$(BUILD_DIR)/tarnel
 
-test:
-	sh scripts/install-deps test
-	cmake -S . -B $(BUILD_DIR)
-	cmake --build $(BUILD_DIR) --parallel
+# The tests need GoogleTest on top of what the program needs.
+test: DEPS = test
+test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error
 
 build:
-	sh scripts/install-deps
+	sh scripts/install-deps $(DEPS)
 	cmake -S . -B $(BUILD_DIR)
 	cmake --build $(BUILD_DIR) --parallel
