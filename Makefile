@@ -1,19 +1,53 @@
 # The two set-up commands: `make run` opens the window, `make test` runs every test.
+# The others: `make screenshot`, `make demo`, `make package`, `make bench`,
+# `make fuzz` and `make lint`.
 BUILD_DIR ?= build
+SANITIZE_DIR ?= build-sanitize
+FUZZ_SECONDS ?= 60
 
-.PHONY: run test build
+.PHONY: run test build sanitize-build screenshot demo package bench fuzz lint
 
 run: build
 	@if [ -z "$${DISPLAY:-}" ]; then \
 		echo "tarnel needs an X display, and DISPLAY is not set" >&2; exit 1; fi
 	./$(BUILD_DIR)/tarnel
 
-# The tests need GoogleTest on top of what the program needs.
+# Every test: the main build's (logic, real window, install, package, lint),
+# then the soak and a short fuzz run in a clang build under the sanitizers.
 test: DEPS = test
-test: build
+test: build sanitize-build
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error
+	cd $(SANITIZE_DIR) && ctest --output-on-failure --no-tests=error
 
 build:
 	sh scripts/install-deps $(DEPS)
 	cmake -S . -B $(BUILD_DIR)
 	cmake --build $(BUILD_DIR) --parallel
+
+sanitize-build: build
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_CXX_COMPILER=clang++ -DTARNEL_SANITIZE=ON
+	cmake --build $(SANITIZE_DIR) --parallel
+
+screenshot: DEPS = demo
+screenshot: build
+	sh scripts/screenshot $(BUILD_DIR)/tarnel docs/tarnel.png
+
+demo: DEPS = demo
+demo: build
+	sh scripts/demo $(BUILD_DIR)/tarnel docs/tarnel-demo.gif
+
+package: DEPS = package
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
+
+bench:
+	sh scripts/install-deps bench
+	sh scripts/bench
+
+fuzz: DEPS = test
+fuzz: sanitize-build
+	sh scripts/fuzz $(SANITIZE_DIR) $(FUZZ_SECONDS)
+
+lint: DEPS = test
+lint: build
+	sh scripts/lint $(BUILD_DIR)

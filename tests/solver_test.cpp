@@ -38,7 +38,8 @@ TEST_F(Solver, WholeSolveIsSixtyThreeLegalMovesOntoTheRightPeg) {
         const auto& stack = pegs[moves.back().to]->discs;
         if (stack.size() >= 2) {
             EXPECT_LT(stack.back()->radius, stack[stack.size() - 2]->radius)
-                << "move " << moves.size() << " " << moves.back() << " puts a disc on a smaller one";
+                << "move " << moves.size() << " " << moves.back()
+                << " puts a disc on a smaller one";
         }
     }
     ASSERT_EQ(moves.size(), 63u);

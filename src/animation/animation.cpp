@@ -43,8 +43,7 @@ void stepDisc(Disc& disc) {
             moveFinished = 1;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

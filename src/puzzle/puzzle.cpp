@@ -50,7 +50,7 @@ struct StartingDisc {
 
 // Bottom to top: magenta, blue, green, yellow, orange, red.
 constexpr StartingDisc startingDiscs[discCount] = {
-    {1.0f, 0.0f, 1.0f, 3.0f},  {0.0f, 0.0f, 1.0f, 2.625f}, {0.0f, 1.0f, 0.0f, 2.25f},
+    {1.0f, 0.0f, 1.0f, 3.0f},   {0.0f, 0.0f, 1.0f, 2.625f}, {0.0f, 1.0f, 0.0f, 2.25f},
     {1.0f, 1.0f, 0.0f, 1.875f}, {1.0f, 0.5f, 0.0f, 1.5f},   {1.0f, 0.0f, 0.0f, 1.125f},
 };
 
