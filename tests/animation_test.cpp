@@ -60,7 +60,8 @@ TEST_F(Flight, FirstFlightRisesCrossesAndLandsExactly) {
 
 TEST_F(Flight, OvershootIsAtMostOneStep) {
     awaitingStart = 0;
-    float highest = 0.0f, lowestWhileLowering = 100.0f;
+    float highest = 0.0f;
+    float lowestWhileLowering = 100.0f;
     while (pegs[1]->discs.empty() || pegs[1]->discs.back()->state != Resting) {
         animationTick();
         const Disc& red = *pegs[1]->discs.back();

@@ -19,7 +19,7 @@ protected:
 };
 
 void press(const char* keys) {
-    for (const char* key = keys; *key; ++key) handleKey(static_cast<unsigned char>(*key));
+    for (const char* key = keys; *key != '\0'; ++key) handleKey(static_cast<unsigned char>(*key));
 }
 
 TEST_F(Keys, EyeKeysMoveTheEyeByOne) {

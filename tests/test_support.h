@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <tuple>
 #include <vector>
@@ -25,7 +26,7 @@ protected:
 
 // A disc by its place in the starting stack: 1 is the largest, 6 the smallest.
 inline int discNumber(const Disc& disc) {
-    return static_cast<int>((3.0f - disc.radius) / 0.375f + 0.5f) + 1;
+    return static_cast<int>(std::lround((3.0f - disc.radius) / 0.375f)) + 1;
 }
 
 struct Move {
@@ -98,7 +99,7 @@ inline PuzzleSnapshot takeSnapshot() {
     PuzzleSnapshot s{{}, awaitingStart, moveFinished, smallPeg, otherMoveNext, speed};
     for (Peg* peg : pegs) {
         s.stacks.emplace_back();
-        for (auto& disc : peg->discs) s.stacks.back().push_back(*disc);
+        for (const auto& disc : peg->discs) s.stacks.back().push_back(*disc);
     }
     return s;
 }

@@ -54,7 +54,7 @@ void animationTick() {
         solverStep();
     }
     for (Peg* peg : pegs) {
-        for (auto& disc : peg->discs) {
+        for (const auto& disc : peg->discs) {
             stepDisc(*disc);
         }
     }

@@ -36,7 +36,7 @@ void handleKey(unsigned char key) {
     }
 }
 
-void keyboard(unsigned char key, int, int) {
+void keyboard(unsigned char key, int /*x*/, int /*y*/) {
     handleKey(key);
     glutPostRedisplay();
 }

@@ -14,11 +14,9 @@ void solverStep() {
     const int b = (smallPeg + 2) % 3;
     const auto& discsA = pegs[a]->discs;
     const auto& discsB = pegs[b]->discs;
-    if (discsA.empty()) {
-        moveBetween(b, a);
-    } else if (discsB.empty()) {
-        moveBetween(a, b);
-    } else if (discsB.back()->radius > discsA.back()->radius) {
+    // A's top disc may go onto B when B is empty or its top disc is larger;
+    // otherwise the legal move is B's top disc onto A.
+    if (!discsA.empty() && (discsB.empty() || discsB.back()->radius > discsA.back()->radius)) {
         moveBetween(a, b);
     } else {
         moveBetween(b, a);
