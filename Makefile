@@ -13,7 +13,8 @@ run: build
 	./$(BUILD_DIR)/tarnel
 
 # Every test: the main build's (logic, real window, install, package, lint),
-# then the soak and a short fuzz run in a clang build under the sanitizers.
+# then the logic, the soak, a short fuzz run and the lint of a clang build
+# under the sanitizers.
 test: DEPS = test
 test: build sanitize-build
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error
@@ -49,5 +50,6 @@ fuzz: sanitize-build
 	sh scripts/fuzz $(SANITIZE_DIR) $(FUZZ_SECONDS)
 
 lint: DEPS = test
-lint: build
+lint: sanitize-build
 	sh scripts/lint $(BUILD_DIR)
+	sh scripts/lint $(SANITIZE_DIR)

@@ -19,9 +19,10 @@
 // several fly, which the checker reports).
 inline const Disc* flyingDisc() {
     for (const Peg* peg : pegs) {
-        for (const auto& disc : peg->discs) {
-            if (disc != nullptr && disc->state != Resting) return disc.get();
-        }
+        const auto flying = std::find_if(
+            peg->discs.begin(), peg->discs.end(),
+            [](const auto& disc) { return disc != nullptr && disc->state != Resting; });
+        if (flying != peg->discs.end()) return flying->get();
     }
     return nullptr;
 }
@@ -98,50 +99,66 @@ private:
                a.state == b.state;
     }
 
+    // The place in discRadii of a disc of this radius, or discCount if none.
+    static std::size_t sizeOf(float radius) {
+        std::size_t size = 0;
+        while (size < discCount && discRadii[size] != radius) ++size;
+        return size;
+    }
+
+    // A resting disc stands exactly at its place in the stack; a flying one has
+    // already joined its destination's stack, on top, and heads for that place.
+    static std::string checkPlace(int p, std::size_t i) {
+        const Peg& peg = *pegs[p];
+        const Disc& disc = *peg.discs[i];
+        if (disc.state == Resting) {
+            if (disc.x == peg.x && disc.z == peg.z && disc.y == heightAt(i)) return {};
+            return at(p, i) + " rests at (" + std::to_string(disc.x) + ", " +
+                   std::to_string(disc.y) + ", " + std::to_string(disc.z) +
+                   "), not at its place (" + std::to_string(peg.x) + ", " +
+                   std::to_string(heightAt(i)) + ", " + std::to_string(peg.z) + ")";
+        }
+        if (i + 1 != peg.discs.size()) return at(p, i) + " flies but is not on top";
+        if (disc.targetX != peg.x || disc.targetZ != peg.z || disc.targetY != heightAt(i)) {
+            return at(p, i) + " flies towards a place other than its place in the stack";
+        }
+        return {};
+    }
+
+    // The disc at place i of peg p: one of the six, not seen on any stack before,
+    // smaller than the disc below it, with a known state and in its place.
+    static std::string checkDisc(int p, std::size_t i, bool (&sizeSeen)[discCount]) {
+        const auto& discs = pegs[p]->discs;
+        const Disc* disc = discs[i].get();
+        if (disc == nullptr) return at(p, i) + " is missing (null)";
+        const std::size_t size = sizeOf(disc->radius);
+        if (size == discCount) {
+            return at(p, i) + " has radius " + std::to_string(disc->radius) +
+                   ", not one of the six";
+        }
+        if (sizeSeen[size]) return at(p, i) + ": radius " + std::to_string(disc->radius) + " twice";
+        sizeSeen[size] = true;
+        if (i > 0 && !(discs[i - 1]->radius > disc->radius)) {
+            return at(p, i) + " is not smaller than the disc below it";
+        }
+        const auto state = static_cast<std::int32_t>(disc->state);
+        if (state < Lifting || state > Resting) {
+            return at(p, i) + " has state code " + std::to_string(state);
+        }
+        return checkPlace(p, i);
+    }
+
     // The rules on the state as it is, with no history.
-    std::string checkState() const {
+    static std::string checkState() {
         std::size_t total = 0;
         std::size_t flying = 0;
         bool sizeSeen[discCount] = {};
         for (int p = 0; p < 3; ++p) {
-            const Peg& peg = *pegs[p];
-            for (std::size_t i = 0; i < peg.discs.size(); ++i) {
-                const Disc* disc = peg.discs[i].get();
-                if (disc == nullptr) return at(p, i) + " is missing (null)";
+            for (std::size_t i = 0; i < pegs[p]->discs.size(); ++i) {
                 if (++total > discCount) return "more than six discs";
-                std::size_t size = 0;
-                while (size < discCount && discRadii[size] != disc->radius) ++size;
-                if (size == discCount) {
-                    return at(p, i) + " has radius " + std::to_string(disc->radius) +
-                           ", not one of the six";
-                }
-                if (sizeSeen[size]) {
-                    return at(p, i) + ": radius " + std::to_string(disc->radius) + " twice";
-                }
-                sizeSeen[size] = true;
-                if (i > 0 && !(peg.discs[i - 1]->radius > disc->radius)) {
-                    return at(p, i) + " is not smaller than the disc below it";
-                }
-                const auto state = static_cast<std::int32_t>(disc->state);
-                if (state < Lifting || state > Resting) {
-                    return at(p, i) + " has state code " + std::to_string(state);
-                }
-                if (disc->state == Resting) {
-                    if (disc->x != peg.x || disc->z != peg.z || disc->y != heightAt(i)) {
-                        return at(p, i) + " rests at (" + std::to_string(disc->x) + ", " +
-                               std::to_string(disc->y) + ", " + std::to_string(disc->z) +
-                               "), not at its place (" + std::to_string(peg.x) + ", " +
-                               std::to_string(heightAt(i)) + ", " + std::to_string(peg.z) + ")";
-                    }
-                    continue;
-                }
-                ++flying;
-                // A flying disc has already joined its destination's stack, on top.
-                if (i + 1 != peg.discs.size()) return at(p, i) + " flies but is not on top";
-                if (disc->targetX != peg.x || disc->targetZ != peg.z ||
-                    disc->targetY != heightAt(i)) {
-                    return at(p, i) + " flies towards a place other than its place in the stack";
-                }
+                std::string broken = checkDisc(p, i, sizeSeen);
+                if (!broken.empty()) return broken;
+                if (pegs[p]->discs[i]->state != Resting) ++flying;
             }
         }
         if (total != discCount) return std::to_string(total) + " discs instead of six";
@@ -226,12 +243,9 @@ private:
         return {};
     }
 
-    // A tick either leaves every disc on its stack or hands one top disc over to
-    // the top of another stack, and it does the latter exactly when a move is due.
-    std::string checkTick() {
-        if (awaitingStart != before_.awaitingStart) return "a tick changed awaitingStart";
-        if (speed != before_.speed) return "a tick changed the speed";
-        if (!eyeUnchanged()) return "a tick moved the eye";
+    // Whether a tick handed one top disc over to the top of another stack;
+    // reports any other change of the stacks as broken.
+    std::string findMove(bool& moveBegan) const {
         int source = -1;
         int destination = -1;
         for (int p = 0; p < 3; ++p) {
@@ -249,12 +263,23 @@ private:
                 return "a tick changed peg " + std::to_string(p) + " by more than its top disc";
             }
         }
+        moveBegan = source >= 0;
         if ((source < 0) != (destination < 0) ||
-            (source >= 0 &&
+            (moveBegan &&
              pegs[destination]->discs.back().get() != before_.addresses[source].back())) {
             return "a disc changed stacks without a move from one top to another";
         }
-        const bool moveBegan = source >= 0;
+        return {};
+    }
+
+    // A tick starts a move exactly when one is due, and a solve takes solveMoves.
+    std::string checkTick() {
+        if (awaitingStart != before_.awaitingStart) return "a tick changed awaitingStart";
+        if (speed != before_.speed) return "a tick changed the speed";
+        if (!eyeUnchanged()) return "a tick moved the eye";
+        bool moveBegan = false;
+        std::string broken = findMove(moveBegan);
+        if (!broken.empty()) return broken;
         const bool moveDue = before_.awaitingStart == 0 && before_.moveFinished == 1 &&
                              before_.addresses[2].size() < discCount;
         if (moveBegan && !moveDue) {
