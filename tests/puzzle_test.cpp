@@ -92,9 +92,18 @@ TEST_F(PegsAndDiscs, ResetRebuildsTheStartFromAnyPosition) {
     EXPECT_EQ(smallPeg, 0);
     EXPECT_FALSE(otherMoveNext);
     EXPECT_EQ(speed, 0.35f) << "the speed survives a reset";
-    // The emptied stacks give their storage back.
-    EXPECT_EQ(pegs[1]->discs.capacity(), 0u);
-    EXPECT_EQ(pegs[2]->discs.capacity(), 0u);
+}
+
+TEST_F(PegsAndDiscs, MovesAfterAResetNeverGrowAStack) {
+    moveBetween(0, 1);
+    resetPuzzle();
+    const std::unique_ptr<Disc>* storage[3] = {pegs[0]->discs.data(), pegs[1]->discs.data(),
+                                               pegs[2]->discs.data()};
+    // Every disc onto peg 1, then every disc onto peg 2: each stack holds all six once.
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t i = 0; i < discCount; ++i) moveBetween(round, round + 1);
+    }
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(pegs[p]->discs.data(), storage[p]) << "peg " << p;
 }
 
 TEST_F(PegsAndDiscs, ManyResetsKeepExactlySixDiscs) {

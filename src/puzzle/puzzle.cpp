@@ -64,6 +64,8 @@ void resetPuzzle() {
     for (Peg* peg : pegs) {
         // Swapping with an empty stack destroys the discs and releases the storage.
         std::vector<std::unique_ptr<Disc>>().swap(peg->discs);
+        // Room for every disc now, so that no move has to grow a stack mid-solve.
+        peg->discs.reserve(discCount);
     }
     for (const StartingDisc& s : startingDiscs) {
         auto disc = std::make_unique<Disc>();
