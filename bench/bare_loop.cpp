@@ -2,6 +2,8 @@
 // and swapped as fast as the idle loop goes, with nothing drawn.
 #include <GL/glut.h>
 
+#include "shell/window.h"
+
 namespace {
 
 void display() {
@@ -16,11 +18,7 @@ void idle() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(512, 512);
-    glutInitWindowPosition(0, 0);
-    glutCreateWindow("tarnel bare loop");
+    openWindow(argc, argv, "tarnel bare loop");
     glutDisplayFunc(display);
     glutIdleFunc(idle);
     glutMainLoop();

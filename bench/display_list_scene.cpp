@@ -8,6 +8,7 @@
 #include "puzzle/puzzle.h"
 #include "render/render.h"
 #include "shell/camera.h"
+#include "shell/window.h"
 
 namespace {
 
@@ -31,24 +32,10 @@ void display() {
     glutSwapBuffers();
 }
 
-// tarnel's projection; its own reshape is private to its main.cpp.
-void reshape(int width, int height) {
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60.0, static_cast<double>(width) / (height > 0 ? height : 1), 0.1, 100.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(512, 512);
-    glutInitWindowPosition(0, 0);
-    glutCreateWindow("tarnel display lists");
+    openWindow(argc, argv, "tarnel display lists");
     glutDisplayFunc(display);
     glutReshapeFunc(reshape);
     // tarnel's own idle: the tick (nothing moves before the start key) and a redraw.

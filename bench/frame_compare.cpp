@@ -3,13 +3,13 @@
 // the medians of their frame rate, time to first frame, peak resident memory
 // and allocations per frame, with the median of the per-round ratios A / B.
 //   frame_compare COUNTER_LIBRARY ROUNDS WARMUP_SECONDS MEASURE_SECONDS A B
-#include <signal.h>
-#include <stdlib.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -21,7 +21,8 @@ namespace {
 struct Settings {
     std::string counterLibrary;
     int rounds;
-    std::string warmupSeconds, measureSeconds;
+    std::string warmupSeconds;
+    std::string measureSeconds;
 };
 
 // One run's report, as the frame counter wrote it: one "key value" a line.
@@ -39,7 +40,8 @@ double number(const Report& report, const std::string& key) {
 Report readReport(const std::string& path) {
     Report report;
     std::ifstream file(path);
-    std::string key, value;
+    std::string key;
+    std::string value;
     while (file >> key && std::getline(file >> std::ws, value)) report[key] = value;
     return report;
 }
@@ -126,9 +128,11 @@ int main(int argc, char** argv) {
               << "rounds " << settings.rounds << '\n';
     // Each measure: the median of A's, of B's, and of the rounds' ratios A / B.
     const auto compare = [&](const std::string& name, auto measure) {
-        std::vector<double> values[2], ratios;
+        std::vector<double> values[2];
+        std::vector<double> ratios;
         for (int round = 0; round < settings.rounds; ++round) {
-            const double a = measure(reports[0][round]), b = measure(reports[1][round]);
+            const double a = measure(reports[0][round]);
+            const double b = measure(reports[1][round]);
             values[0].push_back(a);
             values[1].push_back(b);
             ratios.push_back(a / b);

@@ -7,24 +7,21 @@
 //   TARNEL_FRAMES_LAUNCH_NS                      CLOCK_MONOTONIC just before exec
 #include <GL/freeglut.h>
 #include <dlfcn.h>
-#include <time.h>
 
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
+#include <ctime>
 
-extern "C" void* __libc_malloc(std::size_t size);
-extern "C" void* __libc_calloc(std::size_t count, std::size_t size);
-extern "C" void* __libc_realloc(void* pointer, std::size_t size);
+#include "counted_new.h"
+#include "libc_malloc.h"
 
 namespace {
 
-// Relaxed atomics: Mesa's worker threads allocate too.
-std::atomic<std::uint64_t> cAllocations{0};    // malloc, calloc, realloc
-std::atomic<std::uint64_t> cppAllocations{0};  // operator new, new[]
+// malloc, calloc, realloc; relaxed, as Mesa's worker threads allocate too.
+std::atomic<std::uint64_t> cAllocations{0};
 
 std::uint64_t monotonicNanoseconds() {
     timespec now;
@@ -50,12 +47,6 @@ long peakResidentKibibytes() {
     return peak;
 }
 
-void* countedNew(std::size_t size) {
-    cppAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = __libc_malloc(size > 0 ? size : 1)) return memory;
-    throw std::bad_alloc();
-}
-
 struct FrameCount {
     std::uint64_t firstSwapNs = 0;
     double warmupNs = 0;
@@ -74,15 +65,15 @@ struct FrameCount {
             measureNs = environmentNumber("TARNEL_FRAMES_MEASURE") * 1e9;
         }
         if (startNs == 0) {
-            if (nowNs - firstSwapNs >= warmupNs) {
+            if (static_cast<double>(nowNs - firstSwapNs) >= warmupNs) {
                 startNs = nowNs;
                 cAllocationsAtStart = cAllocations.load(std::memory_order_relaxed);
-                cppAllocationsAtStart = cppAllocations.load(std::memory_order_relaxed);
+                cppAllocationsAtStart = newCount.load(std::memory_order_relaxed);
             }
             return;
         }
         ++frames;
-        if (nowNs - startNs >= measureNs) {
+        if (static_cast<double>(nowNs - startNs) >= measureNs) {
             finished = true;
             writeReport(nowNs);
             glutLeaveMainLoop();
@@ -92,7 +83,7 @@ struct FrameCount {
     void writeReport(std::uint64_t nowNs) const {
         // Read before the report's own file buffer is allocated.
         const std::uint64_t cCount = cAllocations.load(std::memory_order_relaxed);
-        const std::uint64_t cppCount = cppAllocations.load(std::memory_order_relaxed);
+        const std::uint64_t cppCount = newCount.load(std::memory_order_relaxed);
         const char* path = std::getenv("TARNEL_FRAMES_REPORT");
         std::FILE* report = path != nullptr ? std::fopen(path, "w") : nullptr;
         if (report == nullptr) return;
@@ -128,33 +119,17 @@ extern "C" void* malloc(std::size_t size) noexcept {
     return __libc_malloc(size);
 }
 
+// glibc declares these two with reserved parameter names.
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" void* calloc(std::size_t count, std::size_t size) noexcept {
     cAllocations.fetch_add(1, std::memory_order_relaxed);
     return __libc_calloc(count, size);
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" void* realloc(void* pointer, std::size_t size) noexcept {
     cAllocations.fetch_add(1, std::memory_order_relaxed);
     return __libc_realloc(pointer, size);
-}
-
-void* operator new(std::size_t size) {
-    return countedNew(size);
-}
-void* operator new[](std::size_t size) {
-    return countedNew(size);
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory, std::size_t) noexcept {
-    std::free(memory);
 }
 
 extern "C" void glutSwapBuffers() {

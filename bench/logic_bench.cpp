@@ -3,49 +3,20 @@
 // global operator new.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 
 #include "animation/animation.h"
+#include "counted_new.h"
 #include "puzzle/puzzle.h"
 #include "shell/keyboard.h"
 
 namespace {
 
-std::atomic<std::uint64_t> allocationCount{0};
-
 std::uint64_t allocations() {
-    return allocationCount.load(std::memory_order_relaxed);
-}
-
-void* countedAllocation(std::size_t size) {
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size > 0 ? size : 1)) return memory;
-    throw std::bad_alloc();
+    return newCount.load(std::memory_order_relaxed);
 }
 
 }  // namespace
-
-void* operator new(std::size_t size) {
-    return countedAllocation(size);
-}
-void* operator new[](std::size_t size) {
-    return countedAllocation(size);
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
 
 namespace {
 
@@ -67,6 +38,7 @@ void BM_TickDuringSolve(benchmark::State& state) {
     restartSolve();
     const std::uint64_t before = allocations();
     std::uint64_t allocationsInResets = 0;
+    // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the loop's counter
     for (auto _ : state) {
         if (solveDone()) {
             state.PauseTiming();
@@ -117,6 +89,7 @@ SolveCount countOneSolve() {
 // every solve takes the same ticks and allocations.
 void BM_WholeSolve(benchmark::State& state) {
     const SolveCount count = countOneSolve();
+    // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the loop's counter
     for (auto _ : state) benchmark::DoNotOptimize(solve());
     state.counters["ticks"] = static_cast<double>(count.ticks);
     state.counters["moves"] = static_cast<double>(count.moves);

@@ -1,4 +1,4 @@
-// The window, its two drawing callbacks, and the program's start.
+// The frame, the one-time set-up and the program's start.
 #include <GL/glut.h>
 
 #include "animation/animation.h"
@@ -6,6 +6,7 @@
 #include "render/render.h"
 #include "shell/camera.h"
 #include "shell/keyboard.h"
+#include "shell/window.h"
 
 namespace {
 
@@ -26,26 +27,10 @@ void display() {
     glutSwapBuffers();
 }
 
-void reshape(int width, int height) {
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    // A window folded to no height is treated as one pixel high, so the
-    // projection stays finite.
-    const double aspect = static_cast<double>(width) / (height > 0 ? height : 1);
-    gluPerspective(60.0, aspect, 0.1, 100.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(512, 512);
-    glutInitWindowPosition(0, 0);
-    glutCreateWindow("tarnel");
+    openWindow(argc, argv, "tarnel");
     glutDisplayFunc(display);
     glutReshapeFunc(reshape);
     glutKeyboardFunc(keyboard);
