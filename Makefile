@@ -16,13 +16,15 @@ run: build
 # then the logic, the soak, a short fuzz run and the lint of a clang build
 # under the sanitizers.
 test: DEPS = test
+# The benchmarks are built too, so that they compile and the lint reads them.
+test: CMAKE_FLAGS = -DTARNEL_BENCH=ON
 test: build sanitize-build
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error
 	cd $(SANITIZE_DIR) && ctest --output-on-failure --no-tests=error
 
 build:
 	sh scripts/install-deps $(DEPS)
-	cmake -S . -B $(BUILD_DIR)
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) --parallel
 
 sanitize-build: build
@@ -50,6 +52,7 @@ fuzz: sanitize-build
 	sh scripts/fuzz $(SANITIZE_DIR) $(FUZZ_SECONDS)
 
 lint: DEPS = test
+lint: CMAKE_FLAGS = -DTARNEL_BENCH=ON
 lint: sanitize-build
 	sh scripts/lint $(BUILD_DIR)
 	sh scripts/lint $(SANITIZE_DIR)
