@@ -1,7 +1,8 @@
-# The program running alone in a private X server, for the scripts that take
-# pictures of it (scripts/screenshot and scripts/demo source this file).
-# Whatever it starts is stopped, and its scratch folder removed, on every way
-# out: success, failure or a signal.
+# A private X server, and the program running alone in it, for the scripts
+# that take pictures of it (scripts/screenshot and scripts/demo) and for the
+# benchmark (scripts/bench), which source this file. Whatever it starts is
+# stopped, and its scratch folder removed, on every way out: success, failure
+# or a signal.
 
 session_dir=$(mktemp -d)
 xvfb_pid=""
@@ -70,10 +71,8 @@ press() {
     xdotool key --window "$window" "$@"
 }
 
-# start_session PROGRAM: starts the X server and PROGRAM in it, and returns
-# once the program's first frame is on the screen.
-start_session() {
-    program=$1
+# start_server: starts the X server and exports its DISPLAY.
+start_server() {
     # Xvfb chooses a free display and writes its number to descriptor 3:
     # other X servers may be running on this machine at the same time.
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
@@ -82,6 +81,13 @@ start_session() {
     wait_until 10 "the X server" display_ready
     DISPLAY=:$(cat "$session_dir/display")
     export DISPLAY
+}
+
+# start_session PROGRAM: starts the X server and PROGRAM in it, and returns
+# once the program's first frame is on the screen.
+start_session() {
+    program=$1
+    start_server
 
     "$program" >"$session_dir/program.log" 2>&1 &
     program_pid=$!
