@@ -1,23 +1,35 @@
 #include "animation/animation.h"
 
+#include <cstddef>
+#include <ostream>
+
+#include "shell/keyboard.h"
 #include "test_support.h"
 
 namespace {
 
 using Flight = PuzzleTest;
 
+// One leg of a flight: the ticks that stepped the disc along it, and where
+// the last of them left it.
+struct Leg {
+    int steps;
+    float end;
+};
+
 // Ticks while the flying disc stays in the given state, checking that each
-// tick moves it by exactly one float step along the leg; returns the count.
-int stepsWhile(const Disc& disc, FlightState state, float Disc::*axis, float direction) {
-    int steps = 0;
-    while (disc.state == state && steps < 100000) {
+// tick moves it by exactly one float step along the leg.
+Leg stepsWhile(const Disc& disc, FlightState state, float Disc::*axis, float direction) {
+    Leg leg{0, disc.*axis};
+    while (disc.state == state && leg.steps < 100000) {
         const float before = disc.*axis;
         animationTick();
         if (disc.state != state) break;
-        EXPECT_EQ(disc.*axis, before + direction * speed) << "step " << steps + 1;
-        ++steps;
+        EXPECT_EQ(disc.*axis, before + direction * speed) << "step " << leg.steps + 1;
+        leg.end = disc.*axis;
+        ++leg.steps;
     }
-    return steps;
+    return leg;
 }
 
 TEST_F(Flight, NothingMovesBeforeTheStart) {
@@ -34,13 +46,13 @@ TEST_F(Flight, FirstFlightRisesCrossesAndLandsExactly) {
     ASSERT_EQ(red.state, Lifting);
     EXPECT_EQ(red.y, 12.0f + speed);
 
-    EXPECT_EQ(1 + stepsWhile(red, Lifting, &Disc::y, 1.0f), 80);
+    EXPECT_EQ(1 + stepsWhile(red, Lifting, &Disc::y, 1.0f).steps, 80);
     // The last rising step's tick was a turn: no motion in it.
     EXPECT_EQ(red.y, 20.000030517578125f);
     EXPECT_EQ(red.x, -10.0f);
     EXPECT_EQ(red.state, MovingRight);
 
-    EXPECT_EQ(stepsWhile(red, MovingRight, &Disc::x, 1.0f), 100);
+    EXPECT_EQ(stepsWhile(red, MovingRight, &Disc::x, 1.0f).steps, 100);
     EXPECT_NEAR(red.x, 1.86e-6, 0.01e-6);
     EXPECT_EQ(red.state, Lowering);
 
@@ -136,5 +148,96 @@ TEST_F(Flight, ResetInMidFlightRestoresTheStartAndWaits) {
     EXPECT_EQ(moves.front(), (Move{6, 0, 1}));
     expectFullStackOn(2);
 }
+
+// A whole flight at a speed the keys give: so many presses of j, then of k,
+// from the load speed. Each leg steps while its goal is still ahead, so at a
+// speed whose steps reach a goal exactly the leg stops on it, and one step
+// more would carry the disc past it.
+struct KeySpeedFlight {
+    int jPresses, kPresses;
+    float speed;
+    int move;  // the move of the solve, counting from 1
+    int riseSteps;
+    float top;
+    FlightState crossing;
+    int crossingSteps;
+    float crossingEnd;
+    int descentSteps;
+    float lowest;
+    float landingX, landingY;
+};
+
+std::ostream& operator<<(std::ostream& os, const KeySpeedFlight& f) {
+    return os << f.jPresses << " j, " << f.kPresses << " k, move " << f.move;
+}
+
+// Moves 1 and 5 carry the red disc: from peg 0 (height 12) to peg 1, and from
+// peg 2 (height 4) leftwards onto the three discs left on peg 0.
+const KeySpeedFlight keySpeedFlights[] = {
+    // The load speed reaches no goal exactly: every leg overshoots.
+    {0, 0, 0.100000001490116119384765625f, 5, 160, 20.000041961669921875f, MovingLeft, 200,
+     -10.000003814697265625f, 120, 7.999996662139892578125f, -10.0f, 8.0f},
+    // Three j give exactly 0.25, and so does four j and one k: every leg ends on its goal.
+    {3, 0, 0.25f, 1, 32, 20.0f, MovingRight, 40, 0.0f, 72, 2.0f, 0.0f, 2.0f},
+    {4, 1, 0.25f, 5, 64, 20.0f, MovingLeft, 80, -10.0f, 48, 8.0f, -10.0f, 8.0f},
+    {18, 10, 0.5f, 5, 32, 20.0f, MovingLeft, 40, -10.0f, 24, 8.0f, -10.0f, 8.0f},
+    // Just above 0.5: the rise and the descent still end on their goals, the
+    // crossing does not.
+    {8, 0, 0.500000059604644775390625f, 1, 16, 20.0f, MovingRight, 20, 1.78813934326171875e-7f, 36,
+     2.0f, 0.0f, 2.0f},
+    // Only the crossing ends on its goal.
+    {39, 33, 0.400000095367431640625f, 1, 21, 20.3999919891357421875f, MovingRight, 25, 0.0f, 47,
+     1.600002288818359375f, 0.0f, 2.0f},
+};
+
+class FlightAtAKeySpeed : public PuzzleTest,
+                          public ::testing::WithParamInterface<KeySpeedFlight> {};
+
+// Ticks from the start of the solve until its n-th move has begun and returns
+// that move's disc, which has already risen once in that tick.
+const Disc* discOfMove(int n) {
+    int begun = 0;
+    for (int tick = 0; tick < 100000; ++tick) {
+        std::size_t before[3];
+        takeSizes(before);
+        animationTick();
+        const Move move = moveSince(before);
+        if (move.to >= 0 && ++begun == n) return pegs[move.to]->discs.back().get();
+    }
+    return nullptr;
+}
+
+TEST_P(FlightAtAKeySpeed, EachLegStepsUntilItsGoalAndNoFurther) {
+    const KeySpeedFlight& f = GetParam();
+    for (int i = 0; i < f.jPresses; ++i) handleKey('j');
+    for (int i = 0; i < f.kPresses; ++i) handleKey('k');
+    ASSERT_EQ(speed, f.speed) << "the speed the keys give";
+    handleKey('s');
+    const Disc* disc = discOfMove(f.move);
+    ASSERT_NE(disc, nullptr) << "move " << f.move << " never began";
+
+    const Leg rise = stepsWhile(*disc, Lifting, &Disc::y, 1.0f);
+    EXPECT_EQ(1 + rise.steps, f.riseSteps) << "steps up";
+    EXPECT_EQ(rise.end, f.top) << "height at the top of the rise";
+    ASSERT_EQ(disc->state, f.crossing) << "the crossing's direction";
+
+    const Leg crossing =
+        stepsWhile(*disc, f.crossing, &Disc::x, f.crossing == MovingRight ? 1.0f : -1.0f);
+    EXPECT_EQ(crossing.steps, f.crossingSteps) << "steps across";
+    EXPECT_EQ(crossing.end, f.crossingEnd) << "x at the end of the crossing";
+    EXPECT_EQ(disc->y, f.top) << "the crossing keeps its height";
+    ASSERT_EQ(disc->state, Lowering);
+
+    const Leg descent = stepsWhile(*disc, Lowering, &Disc::y, -1.0f);
+    EXPECT_EQ(descent.steps, f.descentSteps) << "steps down";
+    EXPECT_EQ(descent.end, f.lowest) << "lowest height of the descent";
+    EXPECT_EQ(disc->state, Resting) << "landed";
+    EXPECT_EQ(disc->x, f.landingX);
+    EXPECT_EQ(disc->y, f.landingY);
+    EXPECT_EQ(disc->z, 0.0f);
+    EXPECT_EQ(moveFinished, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FlightAtAKeySpeed, ::testing::ValuesIn(keySpeedFlights));
 
 }  // namespace

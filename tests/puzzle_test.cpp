@@ -5,12 +5,7 @@ namespace {
 using PegsAndDiscs = PuzzleTest;
 
 TEST_F(PegsAndDiscs, PegsStandInARowAlongX) {
-    const float expectedX[3] = {-10.0f, 0.0f, 10.0f};
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(pegs[i]->x, expectedX[i]);
-        EXPECT_EQ(pegs[i]->y, 0.0f);
-        EXPECT_EQ(pegs[i]->z, 0.0f);
-    }
+    expectPegsInARow();
 }
 
 TEST_F(PegsAndDiscs, StartingPositionIsTheFullStackOnTheLeftPeg) {
@@ -33,11 +28,6 @@ TEST_F(PegsAndDiscs, StartingPositionIsTheFullStackOnTheLeftPeg) {
     EXPECT_EQ(moveFinished, 1);
     EXPECT_EQ(smallPeg, 0);
     EXPECT_FALSE(otherMoveNext);
-}
-
-TEST_F(PegsAndDiscs, LoadValuesOfTheRunState) {
-    EXPECT_EQ(liftHeight, 20.0f);
-    EXPECT_EQ(speed, 0.1f);
 }
 
 TEST_F(PegsAndDiscs, MovingTheTopDiscHandsItOverAndSetsItOff) {

@@ -4,17 +4,34 @@
 
 #include "animation/animation.h"
 #include "shell/camera.h"
+#include "shell/window.h"
 #include "test_support.h"
 
 namespace {
 
+// The eye point as the program holds it at load. The first call reads it;
+// that call comes from the first fixture's SetUp, before any test has moved it.
+struct EyePoint {
+    double x, y, z;
+};
+
+const EyePoint& eyeAtLoad() {
+    static const EyePoint atLoad{eyeX, eyeY, eyeZ};
+    return atLoad;
+}
+
+void putTheEyeBack() {
+    eyeX = eyeAtLoad().x;
+    eyeY = eyeAtLoad().y;
+    eyeZ = eyeAtLoad().z;
+}
+
+// The program's state at start-up, with the eye where it is at load too.
 class Keys : public PuzzleTest {
 protected:
     void SetUp() override {
         PuzzleTest::SetUp();
-        eyeX = 0.0;
-        eyeY = 25.0;
-        eyeZ = 30.0;
+        putTheEyeBack();
     }
 };
 
@@ -33,7 +50,7 @@ TEST_F(Keys, EyeKeysMoveTheEyeByOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
-        eyeX = 0.0, eyeY = 25.0, eyeZ = 30.0;
+        putTheEyeBack();
         const PuzzleSnapshot before = takeSnapshot();
         handleKey(static_cast<unsigned char>(c.key));
         EXPECT_EQ(eyeX, c.x);
@@ -132,6 +149,23 @@ TEST_F(Keys, EveryOtherKeyChangesNothing) {
             EXPECT_EQ(eyeY, 25.0);
             EXPECT_EQ(eyeZ, 30.0);
         }
+    }
+}
+
+// The projection's aspect ratio, width over height; a window with no height
+// counts as one pixel high, so the ratio stays finite.
+TEST(Reshape, AspectRatioIsWidthOverHeightAndFiniteWithoutHeight) {
+    struct Case {
+        int width, height;
+        double aspect;
+    };
+    const Case cases[] = {
+        {512, 512, 1.0},   {1024, 512, 2.0}, {512, 1024, 0.5}, {300, 400, 0.75}, {512, 1, 512.0},
+        {1024, 0, 1024.0}, {1, 0, 1.0},      {0, 512, 0.0},    {0, 0, 0.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(aspectRatio(c.width, c.height), c.aspect)
+            << "a window of " << c.width << " x " << c.height << " pixels";
     }
 }
 

@@ -11,18 +11,38 @@
 #include "animation/animation.h"
 #include "puzzle/puzzle.h"
 
+// The speed as the program holds it at load. The first call reads it; that
+// call comes from the first fixture's SetUp, before any test has written it.
+inline float speedAtLoad() {
+    static const float atLoad = speed;
+    return atLoad;
+}
+
 // Every test starts from the program's state at start-up: the pegs exist,
-// the puzzle is reset and the speed has its load value.
+// the puzzle is reset and the speed is back at its load value (the reset
+// leaves the speed alone).
 class PuzzleTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        const float loadSpeed = speedAtLoad();
         if (pegs[0] == nullptr) {
             createPegs();
         }
         resetPuzzle();
-        speed = 0.1f;
+        speed = loadSpeed;
     }
 };
+
+// The three pegs at x = -10, 0 and 10, their feet on the ground.
+inline void expectPegsInARow() {
+    const float expectedX[3] = {-10.0f, 0.0f, 10.0f};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(pegs[i], nullptr) << "peg " << i;
+        EXPECT_EQ(pegs[i]->x, expectedX[i]) << "peg " << i;
+        EXPECT_EQ(pegs[i]->y, 0.0f) << "peg " << i;
+        EXPECT_EQ(pegs[i]->z, 0.0f) << "peg " << i;
+    }
+}
 
 // A disc by its place in the starting stack: 1 is the largest, 6 the smallest.
 inline int discNumber(const Disc& disc) {

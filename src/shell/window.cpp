@@ -10,14 +10,17 @@ void openWindow(int& argc, char** argv, const char* title) {
     glutCreateWindow(title);
 }
 
+double aspectRatio(int width, int height) {
+    // A window folded to no height is treated as one pixel high, so the
+    // projection stays finite.
+    return static_cast<double>(width) / (height > 0 ? height : 1);
+}
+
 void reshape(int width, int height) {
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    // A window folded to no height is treated as one pixel high, so the
-    // projection stays finite.
-    const double aspect = static_cast<double>(width) / (height > 0 ? height : 1);
-    gluPerspective(60.0, aspect, 0.1, 100.0);
+    gluPerspective(60.0, aspectRatio(width, height), 0.1, 100.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
