@@ -1,7 +1,11 @@
 #include "animation/animation.h"
 
 #include <cstddef>
+#include <iomanip>
+#include <limits>
 #include <ostream>
+#include <sstream>
+#include <string>
 
 #include "shell/keyboard.h"
 #include "test_support.h"
@@ -180,6 +184,7 @@ const KeySpeedFlight keySpeedFlights[] = {
     // Three j give exactly 0.25, and so does four j and one k: every leg ends on its goal.
     {3, 0, 0.25f, 1, 32, 20.0f, MovingRight, 40, 0.0f, 72, 2.0f, 0.0f, 2.0f},
     {4, 1, 0.25f, 5, 64, 20.0f, MovingLeft, 80, -10.0f, 48, 8.0f, -10.0f, 8.0f},
+    // Eighteen j and ten k give exactly 0.5.
     {18, 10, 0.5f, 5, 32, 20.0f, MovingLeft, 40, -10.0f, 24, 8.0f, -10.0f, 8.0f},
     // Just above 0.5: the rise and the descent still end on their goals, the
     // crossing does not.
@@ -192,6 +197,15 @@ const KeySpeedFlight keySpeedFlights[] = {
 
 class FlightAtAKeySpeed : public PuzzleTest,
                           public ::testing::WithParamInterface<KeySpeedFlight> {};
+
+// Two floats with enough digits to tell apart ones that differ only in their
+// last bits, for a failure message.
+std::string bothFloats(float actual, float expected) {
+    std::ostringstream os;
+    os << std::setprecision(std::numeric_limits<float>::max_digits10) << actual << " (expected "
+       << expected << ")";
+    return os.str();
+}
 
 // Ticks from the start of the solve until its n-th move has begun and returns
 // that move's disc, which has already risen once in that tick.
@@ -218,23 +232,25 @@ TEST_P(FlightAtAKeySpeed, EachLegStepsUntilItsGoalAndNoFurther) {
 
     const Leg rise = stepsWhile(*disc, Lifting, &Disc::y, 1.0f);
     EXPECT_EQ(1 + rise.steps, f.riseSteps) << "steps up";
-    EXPECT_EQ(rise.end, f.top) << "height at the top of the rise";
+    EXPECT_EQ(rise.end, f.top) << "height at the top of the rise: " << bothFloats(rise.end, f.top);
     ASSERT_EQ(disc->state, f.crossing) << "the crossing's direction";
 
     const Leg crossing =
         stepsWhile(*disc, f.crossing, &Disc::x, f.crossing == MovingRight ? 1.0f : -1.0f);
     EXPECT_EQ(crossing.steps, f.crossingSteps) << "steps across";
-    EXPECT_EQ(crossing.end, f.crossingEnd) << "x at the end of the crossing";
-    EXPECT_EQ(disc->y, f.top) << "the crossing keeps its height";
+    EXPECT_EQ(crossing.end, f.crossingEnd)
+        << "x at the end of the crossing: " << bothFloats(crossing.end, f.crossingEnd);
+    EXPECT_EQ(disc->y, f.top) << "the crossing keeps its height: " << bothFloats(disc->y, f.top);
     ASSERT_EQ(disc->state, Lowering);
 
     const Leg descent = stepsWhile(*disc, Lowering, &Disc::y, -1.0f);
     EXPECT_EQ(descent.steps, f.descentSteps) << "steps down";
-    EXPECT_EQ(descent.end, f.lowest) << "lowest height of the descent";
+    EXPECT_EQ(descent.end, f.lowest)
+        << "lowest height of the descent: " << bothFloats(descent.end, f.lowest);
     EXPECT_EQ(disc->state, Resting) << "landed";
-    EXPECT_EQ(disc->x, f.landingX);
-    EXPECT_EQ(disc->y, f.landingY);
-    EXPECT_EQ(disc->z, 0.0f);
+    EXPECT_EQ(disc->x, f.landingX) << "landed on the peg's x";
+    EXPECT_EQ(disc->y, f.landingY) << "landed at the height of the top of its stack";
+    EXPECT_EQ(disc->z, 0.0f) << "landed on the pegs' z";
     EXPECT_EQ(moveFinished, 1);
 }
 
