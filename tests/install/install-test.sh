@@ -1,6 +1,6 @@
 #!/bin/sh
-# Installs the build into a scratch prefix with cmake --install and checks
-# what lands there.
+# Installs the build with cmake --install, as for /usr/local but under a
+# scratch DESTDIR, and checks what lands there.
 # Usage: install-test.sh BUILD_DIR SOURCE_DIR
 set -eu
 build=$1
@@ -11,6 +11,7 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 trap 'exit 1' INT TERM
 
-cmake --install "$build" --prefix "$tmp/prefix"
-sh "$source/tests/install/check-installed.sh" "$tmp/prefix" "$version"
+DESTDIR=$tmp/root cmake --install "$build" --prefix /usr/local >"$tmp/install.log" 2>&1 ||
+    { cat "$tmp/install.log" >&2; exit 1; }
+sh "$source/tests/install/check-installed.sh" "$tmp/root" /usr/local bin/tarnel "$version" "$source"
 echo "install: the installed files are complete and valid"

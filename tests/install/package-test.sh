@@ -1,7 +1,7 @@
 #!/bin/sh
-# Builds the Debian package with cpack, checks its control fields and
-# contents, installs it with dpkg into a scratch root (which needs no root
-# rights) and removes it again.
+# Builds the Debian package with cpack, checks its control fields, contents
+# and time stamps, has lintian check it, installs it with dpkg into a scratch
+# root (which needs no root rights) and removes it again.
 # Usage: package-test.sh BUILD_DIR SOURCE_DIR
 set -eu
 build=$1
@@ -33,7 +33,14 @@ Architecture $architecture
 Section games
 Priority optional
 EOF_FIELDS
-[ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "no Maintainer"
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+# Without DEBFULLNAME and DEBEMAIL, an address that nobody reads.
+if [ -z "${DEBFULLNAME:-}${DEBEMAIL:-}" ]; then
+    [ "$maintainer" = 'tarnel developers <no-reply@tarnel.invalid>' ] ||
+        fail "Maintainer is '$maintainer', not the default"
+fi
+printf '%s\n' "$maintainer" | grep -Eq '^[^<>]*[^ <>] <[^@<> ]+@[^@<> ]+\.[^@<> ]+>$' ||
+    fail "Maintainer '$maintainer' is not 'Name <address>'"
 
 # The runtime libraries, as dpkg-shlibdeps names them from the binary.
 depends=$(dpkg-deb -f "$deb" Depends | tr '|' ',' | tr ',' '\n' | sed 's/^ *//; s/ .*//')
@@ -42,13 +49,41 @@ for library in 'libglut[0-9.]*|freeglut3' 'libglu1(-mesa)?' 'libgl1|libopengl0';
 done
 
 listing=$(dpkg-deb -c "$deb")
+# Debian keeps games in /usr/games; the rest lies where a plain install puts it.
 files=$(printf '%s\n' "$listing" | awk '$1 !~ /^d/ { sub(/^\.\/usr\//, "", $6); print $6 }' | sort)
-[ "$files" = "$(sort "$source/tests/install/installed-files")" ] ||
+[ "$files" = "$(sed 's|^bin/tarnel$|games/tarnel|' "$source/tests/install/installed-files" | sort)" ] ||
     fail "the package holds other files: $listing"
 # Everything belongs to root; the program alone is executable.
 wrong=$(printf '%s\n' "$listing" | awk '$2 != "root/root" ||
-    $1 != ($6 ~ /\/$/ ? "drwxr-xr-x" : $6 == "./usr/bin/tarnel" ? "-rwxr-xr-x" : "-rw-r--r--")')
+    $1 != ($6 ~ /\/$/ ? "drwxr-xr-x" : $6 == "./usr/games/tarnel" ? "-rwxr-xr-x" : "-rw-r--r--")')
 [ -z "$wrong" ] || fail "wrong owners or modes: $wrong"
+
+# Reproducible archives: every entry stamped with the time of the last commit
+# (outside git, midnight UTC of the newest release's day), and the files in
+# name order, not in the order the file system lists them.
+if [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" = "$(cd "$source" && pwd -P)" ]; then
+    epoch=$(git -C "$source" log -1 --format=%ct)
+else
+    epoch=$(date -u -d "$(sed -n 's/^## [^ ]* - //p' "$source/CHANGELOG.md" | head -n 1)" +%s)
+fi
+stamp=$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S')
+mkdir "$tmp/members"
+(cd "$tmp/members" && ar x "$deb")
+for member in control data; do
+    tarball=$(ar t "$deb" | grep "^$member\\.tar")
+    entries=$(tar -tv --full-time --utc -f "$tmp/members/$tarball") || fail "cannot list $tarball"
+    if [ $member = data ]; then
+        names=$(printf '%s\n' "$entries" | awk '{ print $6 }')
+        [ "$names" = "$(printf '%s\n' "$names" | LC_ALL=C sort)" ] || fail "$tarball is not in name order: $names"
+    fi
+    stamped=$(printf '%s\n' "$entries" | awk -v stamp="$stamp" '$4 " " $5 != stamp')
+    [ -z "$stamped" ] || fail "$tarball has entries not stamped $stamp UTC: $stamped"
+done
+
+# No error and no warning from lintian; a failing run's output shows the
+# pedantic and informational hints too.
+lintian --pedantic -I --fail-on error,warning "$deb" >"$tmp/lintian.log" 2>&1 ||
+    fail "lintian complains: $(cat "$tmp/lintian.log")"
 
 root=$tmp/root
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
@@ -58,12 +93,15 @@ dpkg="dpkg --root=$root --force-not-root --force-depends --log=/dev/null"
 $dpkg -i "$deb" >"$tmp/dpkg.log" 2>&1 || fail "dpkg -i failed: $(cat "$tmp/dpkg.log")"
 status=$(dpkg --root="$root" -s tarnel | sed -n 's/^Status: //p')
 [ "$status" = "install ok installed" ] || fail "dpkg says '$status'"
-sh "$source/tests/install/check-installed.sh" "$root/usr" "$version"
-if readelf -S "$root/usr/bin/tarnel" | grep -q -e '\.symtab' -e '\.debug_'; then
-    fail "the packaged program is not stripped"
-fi
+sh "$source/tests/install/check-installed.sh" "$root" /usr games/tarnel "$version" "$source"
+# Stripped as Debian strips: no symbols, no debug information, no compiler notes.
+sections=$(readelf -S "$root/usr/games/tarnel" | grep -o -e '\.symtab' -e '\.debug_[a-z_]*' -e '\.comment' | sort -u)
+[ -z "$sections" ] || fail "the packaged program still has" $sections
+# The changelog is signed by the package's maintainer.
+signer=$(gzip -dc "$root/usr/share/doc/tarnel/changelog.gz" | sed -n 's/^ -- \(.*>\)  .*$/\1/p' | head -n 1)
+[ "$signer" = "$maintainer" ] || fail "the changelog is signed by '$signer', not the maintainer '$maintainer'"
 
 $dpkg -P tarnel >"$tmp/dpkg.log" 2>&1 || fail "dpkg -P failed: $(cat "$tmp/dpkg.log")"
 left=$(find "$root" -path "$root/var" -prune -o ! -type d -print)
 [ -z "$left" ] || fail "purging left: $left"
-echo "package: tarnel_${version}_$architecture.deb is complete, installs and purges"
+echo "package: tarnel_${version}_$architecture.deb is complete, lintian-clean, installs and purges"
