@@ -40,8 +40,9 @@ demo: build
 	sh scripts/demo $(BUILD_DIR)/tarnel docs/tarnel-demo.gif
 
 package: DEPS = package
+# cpack gives the members of the .deb the modes that the umask leaves them.
 package: build
-	cd $(BUILD_DIR) && cpack -G DEB
+	cd $(BUILD_DIR) && umask 022 && cpack -G DEB
 
 bench:
 	sh scripts/install-deps bench
