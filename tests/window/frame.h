@@ -1,0 +1,36 @@
+// A picture of the window as read back from the X server, and how a pixel's
+// hue names the part of the scene it shows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "camera.h"
+#include "scene.h"
+
+struct Rgb {
+    std::uint8_t r, g, b;
+    bool operator==(const Rgb& other) const { return r == other.r && g == other.g && b == other.b; }
+};
+
+struct Frame {
+    int width = 0, height = 0;
+    std::vector<Rgb> pixels;
+
+    bool empty() const { return pixels.empty(); }
+    bool contains(Pixel p) const { return p.x >= 0 && p.y >= 0 && p.x < width && p.y < height; }
+    Rgb at(Pixel p) const { return pixels[static_cast<std::size_t>(p.y) * width + p.x]; }
+    bool operator==(const Frame& other) const {
+        return width == other.width && height == other.height && pixels == other.pixels;
+    }
+};
+
+// Lit or in shadow a surface keeps its hue, so a pixel is judged by its
+// channels relative to the brightest one.
+Colour classify(Rgb pixel);
+
+bool isColoured(Colour colour);
+
+std::string describe(Pixel p);
+std::string describeColour(Rgb colour);

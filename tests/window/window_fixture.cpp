@@ -1,0 +1,145 @@
+#include "window_fixture.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+#include "layout_checks.h"
+#include "png_writer.h"
+
+XServer* TarnelWindow::server_ = nullptr;
+
+namespace {
+
+template <typename Condition>
+bool waitUntil(Condition done, milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (!done()) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(pollInterval);
+    }
+    return true;
+}
+
+std::string testName() {
+    return ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+
+}  // namespace
+
+void TarnelWindow::SetUpTestSuite() {
+    server_ = new XServer;
+}
+
+void TarnelWindow::TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+}
+
+void TarnelWindow::SetUp() {
+    ASSERT_NE(server_->display(), nullptr) << "Xvfb did not start; see xvfb.log";
+    program_ = std::make_unique<Program>(*server_, testName());
+    ASSERT_TRUE(program_->hasProcess());
+    ASSERT_TRUE(waitUntil([&] { return program_->findWindow(); }, startTimeout))
+        << "no viewable window named tarnel";
+    program_->focus();
+    ASSERT_TRUE(awaitFrame(
+        [](const Frame& frame) {
+            return drawnColumns(frame).second < 0 ? "nothing drawn yet" : "";
+        },
+        startTimeout));
+}
+
+void TarnelWindow::TearDown() {
+    if (HasFailure() && screenshots_ == 0) std::cerr << saveScreenshot() << "\n";
+    if (!program_) return;
+    if (program_->hasProcess()) {
+        const std::optional<int> status = program_->close();
+        if (!status) {
+            ADD_FAILURE() << "the program did not end on the close request";
+        } else {
+            EXPECT_TRUE(WIFEXITED(*status)) << describeStatus(*status);
+        }
+    }
+    EXPECT_EQ(program_->output(), "") << "the program wrote to stdout";
+    EXPECT_EQ(program_->errors(), "") << "the program wrote to stderr";
+}
+
+Frame TarnelWindow::grabFrame() {
+    lastFrame_ = program_->grabFrame();
+    return lastFrame_;
+}
+
+void TarnelWindow::typeKeys(const std::string& keys) {
+    for (char key : keys) type(letter(key));
+}
+
+::testing::AssertionResult TarnelWindow::awaitFrame(
+    const std::function<std::string(const Frame&)>& mismatch, milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        const std::string problem = mismatch(grabFrame());
+        if (problem.empty()) return ::testing::AssertionSuccess();
+        if (Clock::now() > deadline) {
+            return ::testing::AssertionFailure()
+                   << "after " << timeout.count() << " ms: " << problem << saveScreenshot();
+        }
+        std::this_thread::sleep_for(pollInterval);
+    }
+}
+
+::testing::AssertionResult TarnelWindow::awaitStack(int peg, milliseconds timeout,
+                                                    const Vec3& eye) {
+    return awaitFrame([&](const Frame& frame) { return stackMismatch(frame, peg, eye); }, timeout);
+}
+
+::testing::AssertionResult TarnelWindow::awaitSame(const Frame& expected, milliseconds timeout) {
+    return awaitFrame(
+        [&](const Frame& frame) { return frame == expected ? "" : "the picture differs"; },
+        timeout);
+}
+
+::testing::AssertionResult TarnelWindow::awaitChange(const Frame& from, milliseconds timeout) {
+    return awaitFrame(
+        [&](const Frame& frame) {
+            return frame.empty() || frame == from ? "the picture did not change" : "";
+        },
+        timeout);
+}
+
+::testing::AssertionResult TarnelWindow::staysStill() {
+    const Frame before = grabFrame();
+    std::this_thread::sleep_for(stillPeriod);
+    if (grabFrame() == before) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the picture changed";
+}
+
+::testing::AssertionResult TarnelWindow::awaitKeysHandled(const Frame& before) {
+    type(letter('x'));
+    auto moved = awaitChange(before, keyTimeout);
+    if (!moved) return moved << " (waiting for x to show)";
+    type(letter('X'));
+    return awaitSame(before, keyTimeout) << " (waiting for X to bring the picture back)";
+}
+
+::testing::AssertionResult TarnelWindow::check(const std::string& problems) {
+    if (problems.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << problems << saveScreenshot();
+}
+
+std::string TarnelWindow::saveScreenshot() {
+    if (lastFrame_.empty()) return " (no picture of the window to keep)";
+    std::vector<std::uint8_t> rgb;
+    for (const Rgb& p : lastFrame_.pixels) rgb.insert(rgb.end(), {p.r, p.g, p.b});
+    char* directory = getcwd(nullptr, 0);
+    const std::string path =
+        std::string(directory) + "/" + testName() + "-" + std::to_string(++screenshots_) + ".png";
+    std::free(directory);
+    if (!png::write(path, lastFrame_.width, lastFrame_.height, rgb)) {
+        return " (could not write " + path + ")";
+    }
+    return "\nscreenshot of the window: " + path;
+}

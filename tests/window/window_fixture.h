@@ -1,0 +1,58 @@
+// The fixture of every real-window test: one X server for the test program,
+// a fresh program for each test, and ways to wait for what its window shows.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "camera.h"
+#include "frame.h"
+#include "x_session.h"
+
+constexpr seconds startTimeout{30};
+constexpr seconds keyTimeout{10};
+constexpr seconds solveTimeout{120};
+// How long a picture has to stay the same to count as standing still.
+constexpr milliseconds stillPeriod{1000};
+
+class TarnelWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    Program& program() { return *program_; }
+    Frame grabFrame();
+    void type(const Key& key, int times = 1) { program_->type(key, times); }
+    // Types the keys of a word, one press each.
+    void typeKeys(const std::string& keys);
+
+    // Polls frames until one has no mismatch, or the timeout passes.
+    ::testing::AssertionResult awaitFrame(const std::function<std::string(const Frame&)>& mismatch,
+                                          milliseconds timeout);
+    ::testing::AssertionResult awaitStack(int peg, milliseconds timeout,
+                                          const Vec3& eye = startingEye);
+    ::testing::AssertionResult awaitSame(const Frame& expected, milliseconds timeout);
+    ::testing::AssertionResult awaitChange(const Frame& from, milliseconds timeout);
+    // The picture stays as it is for a while.
+    ::testing::AssertionResult staysStill();
+    // Waits until every key typed so far has been handled: an x, which moves
+    // the picture, and an X, which brings back the given picture of before.
+    ::testing::AssertionResult awaitKeysHandled(const Frame& before);
+
+    // Checks a picture; on a mismatch the message, and a screenshot of it.
+    ::testing::AssertionResult check(const std::string& problems);
+
+    // Keeps the last picture taken, for a failure; says where.
+    std::string saveScreenshot();
+
+private:
+    static XServer* server_;
+    std::unique_ptr<Program> program_;
+    Frame lastFrame_;
+    int screenshots_ = 0;
+};

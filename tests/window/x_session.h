@@ -1,0 +1,97 @@
+// A private X server, the program running in it, and the two ways the tests
+// reach the program: XTest keys in, the window's pixels out.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame.h"
+
+// Last: Xlib defines macros such as None and Bool that clash with GoogleTest.
+#include <X11/Xlib.h>
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr milliseconds pollInterval{10};
+// Generous: Mesa's software renderer under Xvfb can be slow on a busy machine.
+constexpr seconds exitTimeout{10};
+
+// Starts a child that dies with this process, with its output in the given files.
+pid_t spawn(const std::vector<std::string>& command, const std::vector<std::string>& environment,
+            const std::string& outPath, const std::string& errPath);
+
+// The child's wait status once it has ended within the timeout.
+std::optional<int> waitForExit(pid_t pid, milliseconds timeout);
+void killAndReap(pid_t pid);
+std::string describeStatus(int status);
+std::string readFile(const std::string& path);
+
+// A private X server on a free display, as large as the test screen.
+class XServer {
+public:
+    XServer();
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+    Display* display() const { return display_; }
+    const std::string& name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+    Display* display_ = nullptr;
+};
+
+struct Key {
+    KeySym symbol;
+    bool shifted;
+    std::string name;
+};
+
+Key letter(char c);
+extern const Key space;
+extern const Key escape;
+
+// Where the window is on the screen and how large, as X has it.
+struct Placement {
+    int x, y, width, height;
+};
+
+// The program under test, started in the server with its output in files
+// named after the test.
+class Program {
+public:
+    Program(const XServer& server, const std::string& name);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Until it has been closed or seen to end.
+    bool hasProcess() const { return pid_ > 0; }
+    // Looks for its viewable window named "tarnel".
+    bool findWindow();
+    void focus();
+    // Asks the program to close, as a window manager would, and waits for it to
+    // end; kills it when it does not. The wait status when it ended by itself.
+    std::optional<int> close();
+    // False, and says so, once the program has ended by itself.
+    bool running();
+    std::optional<Placement> placement() const;
+    Frame grabFrame() const;
+    void type(const Key& key, int times = 1) const;
+    void resize(int width, int height) const;
+    std::string output() const { return readFile(outPath_); }
+    std::string errors() const { return readFile(errPath_); }
+
+private:
+    Display* display_;
+    pid_t pid_ = -1;
+    Window window_ = 0;
+    std::string outPath_, errPath_;
+};
