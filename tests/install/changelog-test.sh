@@ -106,7 +106,7 @@ long=${fitting}x
 
 # Each mistake, and a piece of the message that names it.
 while IFS='|' read -r mistake changelog message; do
-    printf "$changelog" >"$tmp/wrong"
+    printf '%b' "$changelog" >"$tmp/wrong"
     if debian "$tmp/wrong" >"$tmp/log" 2>&1; then
         fail "a changelog with $mistake was taken"
     fi

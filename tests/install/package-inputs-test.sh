@@ -16,8 +16,11 @@ fail() {
 }
 
 # The maintainer for each environment; "-" leaves a variable unset.
-printf 'include(%s/maintainer.cmake)\ntarnel_maintainer(maintainer)\nmessage("${maintainer}")\n' "$scripts" \
-    >"$tmp/maintainer.cmake"
+cat >"$tmp/maintainer.cmake" <<EOF_SCRIPT
+include($scripts/maintainer.cmake)
+tarnel_maintainer(maintainer)
+message("\${maintainer}")
+EOF_SCRIPT
 default='tarnel developers <no-reply@tarnel.invalid>'
 while IFS='|' read -r name address expected; do
     set -- env -u DEBFULLNAME -u DEBEMAIL
@@ -37,25 +40,37 @@ Pat Packager|-|$default
 EOF_CASES
 
 # The time cpack is given, for a source tree in DIR.
-printf 'include(%s/package-time.cmake)\nmessage("$ENV{SOURCE_DATE_EPOCH}")\n' "$scripts" >"$tmp/time.cmake"
+cat >"$tmp/time.cmake" <<EOF_SCRIPT
+include($scripts/package-time.cmake)
+message("\$ENV{SOURCE_DATE_EPOCH}")
+EOF_SCRIPT
 package_time() {
     env -u SOURCE_DATE_EPOCH cmake -DCPACK_TARNEL_SOURCE_DIR="$1" -P "$tmp/time.cmake" 2>&1 | tail -n 1
 }
 release_day() {
     date -u -d "$1" +%s
 }
-changelog='## 1.1.0 - 2027-04-05\n\n- Later.\n\n## 1.0.0 - 2026-12-22\n\n- First.\n'
+changelog=$tmp/CHANGELOG.md
+cat >"$changelog" <<'EOF_CHANGELOG'
+## 1.1.0 - 2027-04-05
+
+- Later.
+
+## 1.0.0 - 2026-12-22
+
+- First.
+EOF_CHANGELOG
 
 # Outside git: the newest release, at midnight UTC.
 mkdir "$tmp/unpacked"
-printf "$changelog" >"$tmp/unpacked/CHANGELOG.md"
+cp "$changelog" "$tmp/unpacked/CHANGELOG.md"
 [ "$(package_time "$tmp/unpacked")" = "$(release_day 2027-04-05)" ] ||
     fail "outside git the time is $(package_time "$tmp/unpacked"), not midnight of 2027-04-05"
 
 # The project's own work tree: its last commit, whatever the day of release.
 repository=$tmp/repository
 mkdir "$repository"
-printf "$changelog" >"$repository/CHANGELOG.md"
+cp "$changelog" "$repository/CHANGELOG.md"
 git -C "$repository" init --quiet
 git -C "$repository" add CHANGELOG.md
 for day in 2027-05-06T07:08:09Z 2027-06-07T08:09:10Z; do
@@ -67,7 +82,7 @@ done
 
 # A project unpacked inside some other git work tree is not that tree's.
 mkdir "$repository/vendor"
-printf "$changelog" >"$repository/vendor/CHANGELOG.md"
+cp "$changelog" "$repository/vendor/CHANGELOG.md"
 [ "$(package_time "$repository/vendor")" = "$(release_day 2027-04-05)" ] ||
     fail "inside another work tree the time is $(package_time "$repository/vendor"), not the release's"
 

@@ -95,8 +95,12 @@ status=$(dpkg --root="$root" -s tarnel | sed -n 's/^Status: //p')
 [ "$status" = "install ok installed" ] || fail "dpkg says '$status'"
 sh "$source/tests/install/check-installed.sh" "$root" /usr games/tarnel "$version" "$source"
 # Stripped as Debian strips: no symbols, no debug information, no compiler notes.
-sections=$(readelf -S "$root/usr/games/tarnel" | grep -o -e '\.symtab' -e '\.debug_[a-z_]*' -e '\.comment' | sort -u)
-[ -z "$sections" ] || fail "the packaged program still has" $sections
+sections=$(readelf -S "$root/usr/games/tarnel" | grep -o -e '\.symtab' -e '\.debug_[a-z_]*' -e '\.comment' |
+    sort -u | tr '\n' ' ')
+[ -z "$sections" ] || fail "the packaged program still has the sections $sections"
+# Hardened as Debian hardens: every symbol bound at start-up.
+readelf -d "$root/usr/games/tarnel" | grep -q BIND_NOW ||
+    fail "the packaged program does not bind its symbols at start-up (-z now)"
 # The changelog is signed by the package's maintainer.
 signer=$(gzip -dc "$root/usr/share/doc/tarnel/changelog.gz" | sed -n 's/^ -- \(.*>\)  .*$/\1/p' | head -n 1)
 [ "$signer" = "$maintainer" ] || fail "the changelog is signed by '$signer', not the maintainer '$maintainer'"

@@ -29,24 +29,20 @@ trap 'exit 1' INT TERM
 first=$tmp/first/tarnel
 second=$tmp/elsewhere/at/another/depth/tarnel-clone
 # The maintainer comes from the environment of the configure.
-maintainer='Pat Packager <pat@packager.invalid>'
+name='Pat Packager'
+address=pat@packager.invalid
+maintainer="$name <$address>"
 
-# Clones the commit into DIR and runs make package there, with the settings
-# that follow DIR; the make that runs this test must not pass its own on.
+# Clones the commit into DIR and runs make package there, under UMASK, in the
+# time zone TZ and the locale LC_ALL; the make that runs this test must not
+# pass its own settings on.
 package() {
     dir=$1
-    shift
     mkdir -p "$(dirname "$dir")"
     (
         unset MAKEFLAGS MFLAGS MAKELEVEL
-        export DEBFULLNAME="${maintainer% <*}" DEBEMAIL="${maintainer#*<}"
-        DEBEMAIL=${DEBEMAIL%>}
-        for setting in "$@"; do
-            case $setting in
-            umask=*) umask "${setting#umask=}" ;;
-            *) export "${setting?}" ;;
-            esac
-        done
+        umask "$2"
+        export TZ="$3" LC_ALL="$4" DEBFULLNAME="$name" DEBEMAIL="$address"
         git clone --quiet "$source" "$dir"
         git -C "$dir" checkout --quiet --detach "$commit"
         cd "$dir"
@@ -56,12 +52,12 @@ package() {
 }
 
 started=$(date +%s)
-package "$first" umask=022 TZ=UTC0 LC_ALL=C
+package "$first" 022 UTC0 C
 first_deb=$deb
 while [ "$(date +%s)" -le "$started" ]; do
     sleep 1
 done
-package "$second" umask=077 TZ=XST-5:30 LC_ALL=C.UTF-8
+package "$second" 077 XST-5:30 C.UTF-8
 second_deb=$deb
 
 [ "$(basename "$first_deb")" = "$(basename "$second_deb")" ] ||
