@@ -102,6 +102,10 @@ printf '%s\n' "$copyright_section" | grep -q 'MIT licence' || fail "the man page
 copyright=$installed/share/doc/tarnel/copyright
 [ "$(head -n 1 "$copyright")" = 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ] ||
     fail "the copyright file is not in Debian's copyright format 1.0"
+# Two paragraphs, the header and the one for all files, so one empty line; an
+# empty line, or one of blanks, inside the licence's text would end its field.
+[ "$(grep -c '^[[:space:]]*$' "$copyright")" = 1 ] ||
+    fail "the copyright file is not two paragraphs: $(cat "$copyright")"
 field() {
     sed -n "s/^$1: //p" "$copyright"
 }

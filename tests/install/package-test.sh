@@ -18,7 +18,9 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 trap 'exit 1' INT TERM
 
-cpack -G DEB -B "$tmp" --config "$build/CPackConfig.cmake" >"$tmp/cpack.log" 2>&1 ||
+# Under a umask that keeps everything private the package's files and
+# directories must still be readable by all.
+(umask 077 && cpack -G DEB -B "$tmp" --config "$build/CPackConfig.cmake") >"$tmp/cpack.log" 2>&1 ||
     fail "cpack failed: $(cat "$tmp/cpack.log")"
 deb=$tmp/tarnel_${version}_$architecture.deb
 [ -f "$deb" ] || fail "cpack made no $(basename "$deb"): $(ls "$tmp")"
