@@ -15,8 +15,9 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 // How far, in levels of 255, a channel may lie outside what the lighting
-// gives: the rounding to 8 bits and Mesa's float arithmetic.
-constexpr double levelTolerance = 1.0;
+// gives: half a level for the rounding to 8 bits, and a little for Mesa's
+// single-precision arithmetic.
+constexpr double levelTolerance = 0.75;
 // Two surfaces are told apart where their colours lie further apart than this.
 constexpr double distinctLevels = 4.0;
 // Pixels this close to an outline or an edge are not judged, and those as
@@ -33,54 +34,13 @@ std::vector<Hit> visibleHits(const View& view, Pixel pixel, int stackPeg) {
     return hits;
 }
 
-// The hits at every pixel, and which pixels lie away from outlines and edges.
-class HitMap {
-public:
-    HitMap(const View& view, int stackPeg)
-        : view_(view), hits_(static_cast<std::size_t>(view.width) * view.height) {
-        double nearestDepth = farPlane;
-        for (int y = 0; y < view.height; ++y) {
-            for (int x = 0; x < view.width; ++x) {
-                std::vector<Hit>& hits = hits_[index({x, y})];
-                hits = visibleHits(view, {x, y}, stackPeg);
-                if (!hits.empty()) {
-                    nearestDepth = std::min(nearestDepth, viewDepth(view, hits.front().point));
-                }
-            }
-        }
-        margin_ =
-            edgeMargin + static_cast<int>(std::ceil(facetGap * pixelsPerUnit(view, nearestDepth)));
-    }
-    const std::vector<Hit>& at(Pixel p) const { return hits_[index(p)]; }
-    // The pixels this far around show the same nearest surface, or none, and
-    // the pixel does not show the tip of a cone, where its facets meet.
-    bool clear(Pixel p) const {
-        if (p.x < margin_ || p.y < margin_ || p.x >= view_.width - margin_ ||
-            p.y >= view_.height - margin_) {
-            return false;
-        }
-        const std::optional<Surface> here = nearest(p);
-        if (here && here->kind == Surface::ConeSide && at(p).front().point.y > coneHeight - 1) {
-            return false;
-        }
-        const Pixel around[] = {
-            {p.x - margin_, p.y}, {p.x + margin_, p.y}, {p.x, p.y - margin_}, {p.x, p.y + margin_}};
-        return std::all_of(std::begin(around), std::end(around),
-                           [&](Pixel q) { return nearest(q) == here; });
-    }
-
-private:
-    std::size_t index(Pixel p) const { return static_cast<std::size_t>(p.y) * view_.width + p.x; }
-    std::optional<Surface> nearest(Pixel p) const {
-        const std::vector<Hit>& hits = at(p);
-        if (hits.empty()) return std::nullopt;
-        return hits.front().surface;
-    }
-
-    View view_;
-    std::vector<std::vector<Hit>> hits_;
-    int margin_ = edgeMargin;
-};
+std::string sizeMismatch(const Frame& frame, const HitMap& map) {
+    if (frame.empty()) return "no picture of the window; ";
+    if (frame.width == map.view().width && frame.height == map.view().height) return "";
+    return "the picture is " + std::to_string(frame.width) + " x " + std::to_string(frame.height) +
+           ", not " + std::to_string(map.view().width) + " x " + std::to_string(map.view().height) +
+           "; ";
+}
 
 double channel(const Rgb& pixel, int i) {
     return i == 0 ? pixel.r : i == 1 ? pixel.g : pixel.b;
@@ -132,9 +92,9 @@ public:
         if (count_++ == 0) first_ = example;
     }
     // "count pixels what, such as first; ", or nothing when there were none.
-    std::string report(const std::string& of = "") const {
+    std::string report() const {
         if (count_ == 0) return "";
-        return std::to_string(count_) + " pixels " + what_ + of + ", such as " + first_ + "; ";
+        return std::to_string(count_) + " pixels " + what_ + ", such as " + first_ + "; ";
     }
 
 private:
@@ -143,11 +103,52 @@ private:
     std::string first_;
 };
 
+}  // namespace
+
+HitMap::HitMap(const View& view, int stackPeg)
+    : view_(view), stackPeg_(stackPeg), hits_(static_cast<std::size_t>(view.width) * view.height) {
+    double nearestDepth = farPlane;
+    for (int y = 0; y < view.height; ++y) {
+        for (int x = 0; x < view.width; ++x) {
+            std::vector<Hit>& hits = hits_[index({x, y})];
+            hits = visibleHits(view, {x, y}, stackPeg);
+            if (!hits.empty()) {
+                nearestDepth = std::min(nearestDepth, viewDepth(view, hits.front().point));
+            }
+        }
+    }
+    margin_ =
+        edgeMargin + static_cast<int>(std::ceil(facetGap * pixelsPerUnit(view, nearestDepth)));
+}
+
+bool HitMap::clear(Pixel p) const {
+    if (p.x < margin_ || p.y < margin_ || p.x >= view_.width - margin_ ||
+        p.y >= view_.height - margin_) {
+        return false;
+    }
+    const std::optional<Surface> here = nearest(p);
+    if (here && here->kind == Surface::ConeSide && at(p).front().point.y > coneHeight - 1) {
+        return false;
+    }
+    const Pixel around[] = {
+        {p.x - margin_, p.y}, {p.x + margin_, p.y}, {p.x, p.y - margin_}, {p.x, p.y + margin_}};
+    return std::all_of(std::begin(around), std::end(around),
+                       [&](Pixel q) { return nearest(q) == here; });
+}
+
+std::optional<Surface> HitMap::nearest(Pixel p) const {
+    const std::vector<Hit>& hits = at(p);
+    if (hits.empty()) return std::nullopt;
+    return hits.front().surface;
+}
+
+namespace {
+
 // Judges each pixel of a picture by what its ray meets.
 class LightingJudge {
 public:
-    LightingJudge(const Frame& frame, const View& view, int stackPeg)
-        : frame_(frame), view_(view), stackPeg_(stackPeg), map_(view, stackPeg) {}
+    LightingJudge(const Frame& frame, const HitMap& map)
+        : frame_(frame), view_(map.view()), stackPeg_(map.stackPeg()), map_(map) {}
 
     LightingReport judge() {
         for (int y = 0; y < frame_.height; ++y) {
@@ -230,7 +231,7 @@ private:
     const Frame& frame_;
     View view_;
     int stackPeg_;
-    HitMap map_;
+    const HitMap& map_;
     LightingReport report_;
     Finding drawnBeyond_{"drawn though their nearest surface lies beyond the far plane at 100"};
     Finding background_{"drawn where there is nothing"};
@@ -242,13 +243,14 @@ private:
 
 }  // namespace
 
-LightingReport checkLighting(const Frame& frame, Vec3 eye, int stackPeg) {
-    if (frame.empty()) {
+LightingReport checkLighting(const Frame& frame, const HitMap& map) {
+    const std::string wrongSize = sizeMismatch(frame, map);
+    if (!wrongSize.empty()) {
         LightingReport report;
-        report.problems = "no picture of the window";
+        report.problems = wrongSize;
         return report;
     }
-    return LightingJudge(frame, {eye, frame.width, frame.height}, stackPeg).judge();
+    return LightingJudge(frame, map).judge();
 }
 
 namespace {
@@ -325,16 +327,15 @@ double trueConeError(const View& view, const std::vector<EdgeSample>& samples, i
 
 }  // namespace
 
-std::string coneShadingMismatch(const Frame& frame, Vec3 eye, int peg) {
-    if (frame.empty()) return "no picture of the window";
-    const View view{eye, frame.width, frame.height};
-    const int stackPeg = 0;
-    const HitMap map(view, stackPeg);
+std::string coneShadingMismatch(const Frame& frame, const HitMap& map, int peg) {
+    std::string wrongSize = sizeMismatch(frame, map);
+    if (!wrongSize.empty()) return wrongSize;
+    const View& view = map.view();
     const std::vector<EdgeSample> samples = edgeSamples(frame, view, map, peg);
     const std::size_t enough = 200;
     if (samples.size() < enough) {
         return "only " + std::to_string(samples.size()) + " pixels on peg " + std::to_string(peg) +
-               "'s cone's facet edges";
+               "'s cone's facet edges; ";
     }
     const FacetFit twelve = fitFacets(view, samples, peg, coneSlices);
     if (twelve.worst <= levelTolerance) return "";
@@ -348,14 +349,14 @@ std::string coneShadingMismatch(const Frame& frame, Vec3 eye, int peg) {
         text << " " << fitFacets(view, samples, peg, slices).worst << " for " << slices
              << " facets,";
     }
-    text << " " << trueConeError(view, samples, stackPeg) << " for a true cone";
+    text << " " << trueConeError(view, samples, map.stackPeg()) << " for a true cone; ";
     return text.str();
 }
 
-std::string coneStepMismatch(const Frame& frame, Vec3 eye, int peg) {
-    if (frame.empty()) return "no picture of the window";
-    const View view{eye, frame.width, frame.height};
-    const HitMap map(view, 0);
+std::string coneStepMismatch(const Frame& frame, const HitMap& map, int peg) {
+    std::string wrongSize = sizeMismatch(frame, map);
+    if (!wrongSize.empty()) return wrongSize;
+    const View& view = map.view();
     const Surface side{Surface::ConeSide, peg};
     auto onSide = [&](Pixel p) {
         return map.clear(p) && !map.at(p).empty() && map.at(p).front().surface == side;
@@ -378,14 +379,14 @@ std::string coneStepMismatch(const Frame& frame, Vec3 eye, int peg) {
             text.precision(1);
             text << std::fixed << "peg " << peg << "'s cone steps by " << step << " levels from "
                  << describe(left) << " to " << describe(right)
-                 << ", where smooth shading changes by " << smooth;
+                 << ", where smooth shading changes by " << smooth << "; ";
             problem = text.str();
         }
     }
     const int enough = 1000;
     if (pairs < enough) {
         return "only " + std::to_string(pairs) + " pairs of pixels across peg " +
-               std::to_string(peg) + "'s cone";
+               std::to_string(peg) + "'s cone; ";
     }
     const double stepTolerance = 2.0;
     return worst > stepTolerance ? problem : "";
@@ -409,13 +410,15 @@ int nearCentreOnCone(const View& view, Pixel p, int peg, double baseRadius) {
 
 }  // namespace
 
-std::string coneOutlineMismatch(const Frame& frame, Vec3 eye, int peg) {
-    if (frame.empty()) return "no picture of the window";
-    const View view{eye, frame.width, frame.height};
-    const HitMap map(view, 0);
+std::string coneOutlineMismatch(const Frame& frame, const HitMap& map, int peg) {
+    std::string wrongSize = sizeMismatch(frame, map);
+    if (!wrongSize.empty()) return wrongSize;
+    const View& view = map.view();
     const double inscribed = coneRadius * std::cos(pi / coneSlices);
-    Finding notGrey{"inside the cone that its facets' middles touch are not grey"};
-    Finding drawn{"outside the true cone are drawn"};
+    const std::string cone = "peg " + std::to_string(peg) + "'s cone (base radius 2, height 16, " +
+                             std::to_string(coneSlices) + " facets)";
+    Finding notGrey{"inside " + cone + ", as far as its facets' middles reach, are not grey"};
+    Finding drawn{"outside " + cone + " are drawn"};
     int inside = 0;
     int outside = 0;
     auto onlyThisCone = [&](const Hit& hit) {
@@ -446,9 +449,6 @@ std::string coneOutlineMismatch(const Frame& frame, Vec3 eye, int peg) {
         problems << "only " << inside << " pixels inside and " << outside << " outside peg " << peg
                  << "'s cone; ";
     }
-    const std::string of = " of peg " + std::to_string(peg) +
-                           "'s cone (base radius 2, height 16, " + std::to_string(coneSlices) +
-                           " facets)";
-    problems << notGrey.report(of) << drawn.report(of);
+    problems << notGrey.report() << drawn.report();
     return problems.str();
 }

@@ -4,10 +4,38 @@
 // cone's outline.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "camera.h"
 #include "frame.h"
+#include "scene.h"
+
+// What the camera sees of the scene's true surfaces in front of the far plane
+// at every pixel of a window, worked out once for a view and shared by the
+// checks of every picture taken from it.
+class HitMap {
+public:
+    HitMap(const View& view, int stackPeg);
+    const View& view() const { return view_; }
+    int stackPeg() const { return stackPeg_; }
+    // Nearest first.
+    const std::vector<Hit>& at(Pixel p) const { return hits_[index(p)]; }
+    // The pixels around show the same nearest surface, or none, as far as the
+    // facets may lie inside the true surfaces, and the pixel is not on a cone's
+    // tip, where its facets meet.
+    bool clear(Pixel p) const;
+
+private:
+    std::size_t index(Pixel p) const { return static_cast<std::size_t>(p.y) * view_.width + p.x; }
+    std::optional<Surface> nearest(Pixel p) const;
+
+    View view_;
+    int stackPeg_;
+    std::vector<std::vector<Hit>> hits_;
+    int margin_ = 0;
+};
 
 struct LightingReport {
     std::string problems;  // empty when the picture matches
@@ -20,21 +48,21 @@ struct LightingReport {
     int nearFarPlane = 0;    // the nearest surface drawn, within 10 of the far plane
 };
 
-// Every pixel away from outlines and edges, with the stack on the given peg:
-// the nearest surface in front of the far plane shows, lit within what its
-// facet's corners give; where there is none the window is black.
-LightingReport checkLighting(const Frame& frame, Vec3 eye, int stackPeg);
+// Every pixel away from outlines and edges: the nearest surface in front of
+// the far plane shows, lit within what its facet's corners give; where there
+// is none the window is black.
+LightingReport checkLighting(const Frame& frame, const HitMap& map);
 
 // The shading across a cone's side, sampled along its facets' horizontal
 // edges, against 12 smooth-shaded facets lit by the equation (the facets'
 // turn about the axis fitted); the message gives how 16 or 20 facets, or a
 // true cone, would fit.
-std::string coneShadingMismatch(const Frame& frame, Vec3 eye, int peg);
+std::string coneShadingMismatch(const Frame& frame, const HitMap& map, int peg);
 
 // Neighbouring pixels across a cone's side differ as smooth shading makes
 // them, with no steps at the facets' edges.
-std::string coneStepMismatch(const Frame& frame, Vec3 eye, int peg);
+std::string coneStepMismatch(const Frame& frame, const HitMap& map, int peg);
 
 // A cone of base radius 2 and height 16 built of 12 facets: grey everywhere
 // inside the cone that its facets' middles touch, black outside the true cone.
-std::string coneOutlineMismatch(const Frame& frame, Vec3 eye, int peg);
+std::string coneOutlineMismatch(const Frame& frame, const HitMap& map, int peg);

@@ -8,8 +8,8 @@ namespace {
 TEST_F(TarnelWindow, FirstWindowIs512By512AtTheScreensTopLeft) {
     const std::optional<Placement> placement = program().placement();
     ASSERT_TRUE(placement) << "the window's attributes could not be read";
-    EXPECT_EQ(placement->width, 512) << "the first window's width";
-    EXPECT_EQ(placement->height, 512) << "the first window's height";
+    EXPECT_EQ(placement->width, firstWindowSize) << "the first window's width";
+    EXPECT_EQ(placement->height, firstWindowSize) << "the first window's height";
     EXPECT_EQ(placement->x, 0) << "the first window's left edge on the screen";
     EXPECT_EQ(placement->y, 0) << "the first window's top edge on the screen";
 }

@@ -27,24 +27,25 @@ private:
 
 TEST_F(LitWindow, FirstPictureIsLitByTheOneLightAndShowsOnlyTheNearestSurfaces) {
     const Frame frame = grabFrame();
-    const LightingReport report = checkLighting(frame, startingEye, 0);
+    const HitMap map({startingEye, frame.width, frame.height}, 0);
+    const LightingReport report = checkLighting(frame, map);
     EXPECT_TRUE(check(report.problems));
     // Enough of the picture tells the light and the depth apart: the cones'
     // sides turned away from the light, and rings and cones in front of others.
     EXPECT_GE(report.greyTurnedAway, 200);
     EXPECT_GE(report.overlapping, 2000);
     for (int peg = 0; peg < pegCount; ++peg) {
-        EXPECT_TRUE(check(coneOutlineMismatch(frame, startingEye, peg)));
+        EXPECT_TRUE(check(coneOutlineMismatch(frame, map, peg)));
     }
 }
 
 TEST_F(LitWindow, CloseUpOfTheMiddleConeShowsTwelveSmoothShadedFacets) {
     // Down and forward until the bare middle cone fills the window's middle.
-    const Vec3 eye = moveEye({0, -17, -22});
+    const HitMap map({moveEye({0, -17, -22}), firstWindowSize, firstWindowSize}, 0);
     EXPECT_TRUE(awaitFrame(
         [&](const Frame& frame) {
-            return checkLighting(frame, eye, 0).problems + coneShadingMismatch(frame, eye, 1) +
-                   coneStepMismatch(frame, eye, 1) + coneOutlineMismatch(frame, eye, 1);
+            return checkLighting(frame, map).problems + coneShadingMismatch(frame, map, 1) +
+                   coneStepMismatch(frame, map, 1) + coneOutlineMismatch(frame, map, 1);
         },
         keyTimeout));
 }
@@ -62,12 +63,13 @@ TEST_F(LitWindow, FarPlaneAt100CutsWhatLiesBeyondIt) {
     int presses = 0;
     for (const FarCut& cut : cuts) {
         SCOPED_TRACE(std::to_string(cut.presses) + " presses of z");
-        const Vec3 eye = moveEye({0, 0, double(cut.presses - presses)});
+        const HitMap map(
+            {moveEye({0, 0, double(cut.presses - presses)}), firstWindowSize, firstWindowSize}, 0);
         presses = cut.presses;
         LightingReport report;
         EXPECT_TRUE(awaitFrame(
             [&](const Frame& frame) {
-                report = checkLighting(frame, eye, 0);
+                report = checkLighting(frame, map);
                 return report.problems;
             },
             keyTimeout));

@@ -15,6 +15,8 @@
 constexpr seconds startTimeout{30};
 constexpr seconds keyTimeout{10};
 constexpr seconds solveTimeout{120};
+// The width and height of the window the program first opens.
+constexpr int firstWindowSize = 512;
 // How long a picture has to stay the same to count as standing still.
 constexpr milliseconds stillPeriod{1000};
 
