@@ -35,7 +35,7 @@ std::pair<int, int> predictedColumns(const View& view, int stackPeg) {
     std::pair<int, int> columns{view.width, -1};
     auto widen = [&](const Vec3& centre, double radius, double height) {
         for (int degree = 0; degree < 360; ++degree) {
-            const double angle = degree * std::acos(-1.0) / 180;
+            const double angle = degree * pi / 180;
             const Pixel p = project(
                 view, centre + Vec3{radius * std::cos(angle), height, radius * std::sin(angle)});
             columns = {std::min(columns.first, p.x), std::max(columns.second, p.x)};

@@ -13,26 +13,12 @@
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
 // How far, in levels of 255, a channel may lie outside what the lighting
 // gives: half a level for the rounding to 8 bits, and a little for Mesa's
 // single-precision arithmetic.
 constexpr double levelTolerance = 0.75;
 // Two surfaces are told apart where their colours lie further apart than this.
 constexpr double distinctLevels = 4.0;
-// Pixels this close to an outline or an edge are not judged, and those as
-// close as the facets can lie inside the true surfaces at the nearest depth.
-constexpr int edgeMargin = 2;
-
-// What one pixel's centre ray meets in front of the far plane, nearest first.
-std::vector<Hit> visibleHits(const View& view, Pixel pixel, int stackPeg) {
-    std::vector<Hit> hits = hitsAlong(rayThroughCentre(view, pixel), stackPeg);
-    hits.erase(
-        std::remove_if(hits.begin(), hits.end(),
-                       [&](const Hit& hit) { return viewDepth(view, hit.point) > farPlane; }),
-        hits.end());
-    return hits;
-}
 
 std::string sizeMismatch(const Frame& frame, const HitMap& map) {
     if (frame.empty()) return "no picture of the window; ";
@@ -102,47 +88,6 @@ private:
     int count_ = 0;
     std::string first_;
 };
-
-}  // namespace
-
-HitMap::HitMap(const View& view, int stackPeg)
-    : view_(view), stackPeg_(stackPeg), hits_(static_cast<std::size_t>(view.width) * view.height) {
-    double nearestDepth = farPlane;
-    for (int y = 0; y < view.height; ++y) {
-        for (int x = 0; x < view.width; ++x) {
-            std::vector<Hit>& hits = hits_[index({x, y})];
-            hits = visibleHits(view, {x, y}, stackPeg);
-            if (!hits.empty()) {
-                nearestDepth = std::min(nearestDepth, viewDepth(view, hits.front().point));
-            }
-        }
-    }
-    margin_ =
-        edgeMargin + static_cast<int>(std::ceil(facetGap * pixelsPerUnit(view, nearestDepth)));
-}
-
-bool HitMap::clear(Pixel p) const {
-    if (p.x < margin_ || p.y < margin_ || p.x >= view_.width - margin_ ||
-        p.y >= view_.height - margin_) {
-        return false;
-    }
-    const std::optional<Surface> here = nearest(p);
-    if (here && here->kind == Surface::ConeSide && at(p).front().point.y > coneHeight - 1) {
-        return false;
-    }
-    const Pixel around[] = {
-        {p.x - margin_, p.y}, {p.x + margin_, p.y}, {p.x, p.y - margin_}, {p.x, p.y + margin_}};
-    return std::all_of(std::begin(around), std::end(around),
-                       [&](Pixel q) { return nearest(q) == here; });
-}
-
-std::optional<Surface> HitMap::nearest(Pixel p) const {
-    const std::vector<Hit>& hits = at(p);
-    if (hits.empty()) return std::nullopt;
-    return hits.front().surface;
-}
-
-namespace {
 
 // Judges each pixel of a picture by what its ray meets.
 class LightingJudge {
@@ -286,27 +231,26 @@ std::vector<EdgeSample> edgeSamples(const Frame& frame, const View& view, const 
 }
 
 struct FacetFit {
-    double phase = 0;
     double worst = 0;
     Pixel worstPixel{0, 0};
 };
 
-// The turn of the facets about the axis that fits the samples best, by the
-// largest difference in any channel.
+// How well the facets fit the samples, by the largest difference in any
+// channel, at the turn about the axis that fits them best.
 FacetFit fitFacets(const View& view, const std::vector<EdgeSample>& samples, int peg, int slices) {
-    FacetFit best{0, 1e9, {0, 0}};
+    FacetFit best{1e9, {0, 0}};
     // Quarter degrees across one facet.
     const int phases = 4 * 360 / slices;
     for (int step = 0; step < phases; ++step) {
         const double phase = step * 2 * pi / slices / phases;
         const FacetedCone cone{peg, slices, phase};
-        FacetFit fit{phase, 0, {0, 0}};
+        FacetFit fit{0, {0, 0}};
         for (const EdgeSample& sample : samples) {
             const std::optional<FacetHit> hit = facetHit(sample.ray, cone);
             if (!hit) continue;
             const Tint shade = gouraudShade(view, cone, *hit);
             const double error = excess(sample.measured, {shade, shade});
-            if (error > fit.worst) fit = {phase, error, sample.pixel};
+            if (error > fit.worst) fit = {error, sample.pixel};
             if (fit.worst >= best.worst) break;
         }
         if (fit.worst < best.worst) best = fit;

@@ -3,11 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-constexpr double pi = 3.14159265358979323846;
-
-}  // namespace
+namespace {}  // namespace
 
 double facingLight(const Vec3& eyeNormal) {
     return dot(eyeNormal, normalized({1, 1, 1}));
@@ -25,8 +21,7 @@ Tint litHit(const View& view, const Hit& hit) {
 
 Tint gouraudShade(const View& view, const FacetedCone& cone, const FacetHit& hit) {
     auto corner = [&](int k) {
-        const double angle = cone.phase + 2 * pi * k / cone.slices;
-        return lit(coneGrey, toEyeSpace(view, coneNormal(angle)));
+        return lit(coneGrey, toEyeSpace(view, coneNormal(cone.cornerAngle(k))));
     };
     const Tint from = corner(hit.facet);
     const Tint to = corner(hit.facet + 1);

@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
-
 // The distances at which a ray crosses the side of a peg's cone of the given
 // base radius: x² + z² = (radius (1 - y / height))², 0 ≤ y ≤ height.
 std::vector<double> coneSideCrossings(const Ray& ray, int peg, double baseRadius) {
@@ -143,7 +141,7 @@ std::optional<FacetHit> facetHit(const Ray& ray, const FacetedCone& cone) {
     std::optional<FacetHit> nearest;
     for (int k = 0; k < cone.slices; ++k) {
         auto corner = [&](int i) {
-            const double angle = cone.phase + 2 * pi * i / cone.slices;
+            const double angle = cone.cornerAngle(i);
             return Vec3{pegXs[cone.peg] + coneRadius * std::cos(angle), 0,
                         coneRadius * std::sin(angle)};
         };
@@ -160,7 +158,7 @@ std::optional<FacetHit> facetHit(const Ray& ray, const FacetedCone& cone) {
         const double t = dot(e2, q) / determinant;
         if (u < 0 || v < 0 || u + v > 1 || u + v == 0 || t <= 0) continue;
         if (!nearest || t < nearest->distance) {
-            nearest = FacetHit{t, ray.origin + t * ray.direction, k, v / (u + v)};
+            nearest = FacetHit{t, k, v / (u + v)};
         }
     }
     return nearest;

@@ -83,13 +83,13 @@ struct FacetedCone {
     int peg;
     int slices;
     double phase;
+    double cornerAngle(int k) const { return phase + 2 * pi * k / slices; }
 };
 
 // Where a ray meets a faceted cone's side: the facet, and how far across it
 // (0 at corner k, 1 at corner k + 1) along the facet's horizontal chords.
 struct FacetHit {
     double distance;
-    Vec3 point;
     int facet;
     double across;
 };

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+constexpr double pi = 3.14159265358979323846;
+
 struct Vec3 {
     double x, y, z;
 };
