@@ -180,7 +180,8 @@ private:
     LightingReport report_;
     Finding drawnBeyond_{"drawn though their nearest surface lies beyond the far plane at 100"};
     Finding background_{"drawn where there is nothing"};
-    Finding missing_{"black where a surface nearer than the far plane should show"};
+    Finding missing_{
+        "black where the nearest surface, in front of the far plane at 100, should show"};
     Finding through_{"show a farther surface through a nearer one"};
     Finding shadow_{"turned away from the light are not lit by the ambient 0.2 alone"};
     Finding wronglyLit_{"lit otherwise than the light gives"};
