@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-namespace {}  // namespace
-
 double facingLight(const Vec3& eyeNormal) {
     return dot(eyeNormal, normalized({1, 1, 1}));
 }
