@@ -10,25 +10,27 @@ namespace {
 // close as the facets can lie inside the true surfaces at the nearest depth.
 constexpr int edgeMargin = 2;
 
-// What one pixel's centre ray meets in front of the far plane, nearest first.
-std::vector<Hit> visibleHits(const View& view, Pixel pixel, int stackPeg) {
-    std::vector<Hit> hits = hitsAlong(rayThroughCentre(view, pixel), stackPeg);
-    hits.erase(
-        std::remove_if(hits.begin(), hits.end(),
-                       [&](const Hit& hit) { return viewDepth(view, hit.point) > farPlane; }),
-        hits.end());
-    return hits;
+// Along one ray the depth grows with the distance, so what the far plane cuts
+// is the tail of the hits, nearest first.
+std::vector<Hit>::iterator firstBeyondFarPlane(const View& view, std::vector<Hit>& hits) {
+    return std::find_if(hits.begin(), hits.end(),
+                        [&](const Hit& hit) { return viewDepth(view, hit.point) > farPlane; });
 }
 
 }  // namespace
 
 HitMap::HitMap(const View& view, int stackPeg)
-    : view_(view), stackPeg_(stackPeg), hits_(static_cast<std::size_t>(view.width) * view.height) {
+    : view_(view),
+      hits_(static_cast<std::size_t>(view.width) * view.height),
+      beyondFarPlane_(hits_.size()) {
     double nearestDepth = farPlane;
     for (int y = 0; y < view.height; ++y) {
         for (int x = 0; x < view.width; ++x) {
             std::vector<Hit>& hits = hits_[index({x, y})];
-            hits = visibleHits(view, {x, y}, stackPeg);
+            hits = hitsAlong(rayThroughCentre(view, {x, y}), stackPeg);
+            const auto cut = firstBeyondFarPlane(view, hits);
+            if (cut != hits.end()) beyondFarPlane_[index({x, y})] = *cut;
+            hits.erase(cut, hits.end());
             if (!hits.empty()) {
                 nearestDepth = std::min(nearestDepth, viewDepth(view, hits.front().point));
             }

@@ -16,9 +16,10 @@ class HitMap {
 public:
     HitMap(const View& view, int stackPeg);
     const View& view() const { return view_; }
-    int stackPeg() const { return stackPeg_; }
     // Nearest first.
     const std::vector<Hit>& at(Pixel p) const { return hits_[index(p)]; }
+    // The nearest surface that lies beyond the far plane, so is not drawn.
+    const std::optional<Hit>& beyondFarPlane(Pixel p) const { return beyondFarPlane_[index(p)]; }
     // The pixels around show the same nearest surface, or none, as far as the
     // facets may lie inside the true surfaces, and the pixel is not on a cone's
     // tip, where its facets meet.
@@ -29,7 +30,7 @@ private:
     std::optional<Surface> nearest(Pixel p) const;
 
     View view_;
-    int stackPeg_;
     std::vector<std::vector<Hit>> hits_;
+    std::vector<std::optional<Hit>> beyondFarPlane_;
     int margin_ = 0;
 };

@@ -93,7 +93,7 @@ private:
 class LightingJudge {
 public:
     LightingJudge(const Frame& frame, const HitMap& map)
-        : frame_(frame), view_(map.view()), stackPeg_(map.stackPeg()), map_(map) {}
+        : frame_(frame), view_(map.view()), map_(map) {}
 
     LightingReport judge() {
         for (int y = 0; y < frame_.height; ++y) {
@@ -117,13 +117,13 @@ public:
 private:
     // Black, whether the ray meets nothing or only what the far plane cuts.
     void judgeEmpty(Pixel p) {
-        const std::vector<Hit> all = hitsAlong(rayThroughCentre(view_, p), stackPeg_);
-        if (!all.empty()) ++report_.beyondFarPlane;
+        const std::optional<Hit>& cut = map_.beyondFarPlane(p);
+        if (cut) ++report_.beyondFarPlane;
         if (classify(frame_.at(p)) == Colour::Black) return;
-        if (all.empty()) {
-            background_.add(shows(p));
+        if (cut) {
+            drawnBeyond_.add(shows(p) + ": " + depthText(*cut));
         } else {
-            drawnBeyond_.add(shows(p) + ": " + depthText(all.front()));
+            background_.add(shows(p));
         }
     }
 
@@ -175,7 +175,6 @@ private:
 
     const Frame& frame_;
     View view_;
-    int stackPeg_;
     const HitMap& map_;
     LightingReport report_;
     Finding drawnBeyond_{"drawn though their nearest surface lies beyond the far plane at 100"};
@@ -260,11 +259,10 @@ FacetFit fitFacets(const View& view, const std::vector<EdgeSample>& samples, int
 }
 
 // The largest difference between the samples and a true cone's smooth shading.
-double trueConeError(const View& view, const std::vector<EdgeSample>& samples, int stackPeg) {
+double trueConeError(const HitMap& map, const std::vector<EdgeSample>& samples) {
     double worst = 0;
     for (const EdgeSample& sample : samples) {
-        const std::vector<Hit> hits = hitsAlong(sample.ray, stackPeg);
-        const Tint shade = litHit(view, hits.front());
+        const Tint shade = litHit(map.view(), map.at(sample.pixel).front());
         worst = std::max(worst, excess(sample.measured, {shade, shade}));
     }
     return worst;
@@ -294,7 +292,7 @@ std::string coneShadingMismatch(const Frame& frame, const HitMap& map, int peg) 
         text << " " << fitFacets(view, samples, peg, slices).worst << " for " << slices
              << " facets,";
     }
-    text << " " << trueConeError(view, samples, map.stackPeg()) << " for a true cone; ";
+    text << " " << trueConeError(map, samples) << " for a true cone; ";
     return text.str();
 }
 
