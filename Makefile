@@ -5,20 +5,23 @@ BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 FUZZ_SECONDS ?= 60
 
-.PHONY: run test build sanitize-build screenshot demo package bench fuzz lint
+.PHONY: run test test-linux build sanitize-build screenshot demo package bench fuzz lint
 
 run: build
 	@if [ -z "$${DISPLAY:-}" ]; then \
 		echo "tarnel needs an X display, and DISPLAY is not set" >&2; exit 1; fi
 	./$(BUILD_DIR)/tarnel
 
-# Every test: the main build's (logic, real window, install, package, lint),
-# then the logic, the soak, a short fuzz run and the lint of a clang build
-# under the sanitizers.
-test: DEPS = test
+# Every test: the Linux suite, then the other platforms'.
+test: test-linux
+
+# The Linux suite: the main build's (logic, real window, install, package,
+# lint), then the logic, the soak, a short fuzz run and the lint of a clang
+# build under the sanitizers.
+test-linux: DEPS = test
 # The benchmarks are built too, so that they compile and the lint reads them.
-test: CMAKE_FLAGS = -DTARNEL_BENCH=ON
-test: build sanitize-build
+test-linux: CMAKE_FLAGS = -DTARNEL_BENCH=ON
+test-linux: build sanitize-build
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error
 	cd $(SANITIZE_DIR) && ctest --output-on-failure --no-tests=error
 

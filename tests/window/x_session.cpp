@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -113,10 +114,19 @@ Key letter(char c) {
 const Key space{XK_space, false, "space"};
 const Key escape{XK_Escape, false, "escape"};
 
+std::vector<std::string> programCommand() {
+    const char* command = std::getenv("TARNEL_COMMAND");
+    if (command == nullptr || *command == '\0') return {TARNEL_PROGRAM};
+    std::vector<std::string> words;
+    std::istringstream text(command);
+    for (std::string word; text >> word;) words.push_back(word);
+    return words;
+}
+
 Program::Program(const XServer& server, const std::string& name)
     : display_(server.display()), outPath_(name + ".stdout"), errPath_(name + ".stderr") {
-    pid_ =
-        spawn({TARNEL_PROGRAM}, {"DISPLAY=" + server.name(), "MESA_DEBUG=1"}, outPath_, errPath_);
+    pid_ = spawn(programCommand(), {"DISPLAY=" + server.name(), "MESA_DEBUG=1"}, outPath_,
+                 errPath_);
 }
 
 Program::~Program() {
