@@ -7,9 +7,10 @@ FUZZ_SECONDS ?= 60
 
 .PHONY: run test test-linux build sanitize-build screenshot demo package bench fuzz lint
 
-run: build
-	@if [ -z "$${DISPLAY:-}" ]; then \
-		echo "tarnel needs an X display, and DISPLAY is not set" >&2; exit 1; fi
+# The display is checked first, so that without one nothing is installed or built.
+run:
+	@sh scripts/require-display
+	@$(MAKE) --no-print-directory build
 	./$(BUILD_DIR)/tarnel
 
 # Every test: the Linux suite, then the other platforms'.
