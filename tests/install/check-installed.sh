@@ -3,9 +3,9 @@
 # a plain install, /usr for the package), with the program at PREFIX/PROGRAM:
 # exactly the listed files, a desktop entry that validates and starts the
 # program, a well-formed icon, an AppStream entry that validates and names
-# them, a man page that renders cleanly and documents every key and the
-# licence, and the copyright and changelog in Debian's formats, made from
-# LICENSE and CHANGELOG.md.
+# them, a man page that renders cleanly, is dated by the newest release and
+# documents every key and the licence, and the copyright and changelog in
+# Debian's formats, made from LICENSE and CHANGELOG.md.
 # Usage: check-installed.sh ROOT PREFIX PROGRAM VERSION SOURCE_DIR
 set -eu
 root=$1
@@ -82,6 +82,10 @@ out=$(printf '%s\n' "$page" | groff -man -ww -z -Tutf8 2>&1) || fail "groff fail
 [ -z "$out" ] || fail "groff warns about the man page: $out"
 printf '%s\n' "$page" | grep -q "^\.TH TARNEL 6 .*\"tarnel $version\"" ||
     fail "the man page's title line lacks section 6 or version $version"
+# Dated, like the changelog and the AppStream entry, by the newest release.
+title=$(printf '%s\n' "$page" | grep '^\.TH ')
+[ "$(printf '%s\n' "$title" | awk '{ print $4 }')" = "${release#* }" ] ||
+    fail "the man page's date is not ${release#* }, the day of the newest release: $title"
 for section in NAME SYNOPSIS DESCRIPTION KEYS OPTIONS ENVIRONMENT 'EXIT STATUS' COPYRIGHT 'SEE ALSO'; do
     printf '%s\n' "$page" | grep -qx "\.SH $section" || fail "the man page has no $section section"
 done
