@@ -99,6 +99,42 @@ TEST_F(Flight, WholeSolveLandsTheStackOnTheRightPeg) {
     expectFullStackOn(2);
 }
 
+// A whole solve at the load speed is a fixed number of ticks, one frame each,
+// whatever the machine. The figures were worked out apart from the program:
+// a short script stepped the three legs of each of the 63 moves of the
+// iterative rule in 32-bit floats (every sum rounded to a float), each disc
+// rising from the height it last landed at and coming down onto the top of
+// its new stack. The rises take 9480 steps; the crossings 8400 (42 of 10
+// units in 100 steps, 21 of 20 units in 200); the descents 9515; and each move
+// has three ticks without a step: the two turns and the landing. 9480 + 8400 +
+// 9515 + 3 x 63 = 27584.
+TEST_F(Flight, WholeSolveAtTheLoadSpeedTakesAFixedNumberOfTicks) {
+    handleKey('s');
+    long rise = 0, crossing = 0, descent = 0, turnsAndLandings = 0, ticks = 0;
+    while (!(pegs[2]->discs.size() == discCount && moveFinished == 1) && ticks < 100000) {
+        const Disc* flying = flyingDisc();
+        // With no disc in flight the tick starts a move, whose disc rises at once.
+        const FlightState before = flying != nullptr ? flying->state : Lifting;
+        animationTick();
+        ++ticks;
+        if (flying != nullptr && flying->state != before) {
+            ++turnsAndLandings;
+        } else if (before == Lifting) {
+            ++rise;
+        } else if (before == Lowering) {
+            ++descent;
+        } else {
+            ++crossing;
+        }
+    }
+    EXPECT_EQ(rise, 9480) << "rising steps";
+    EXPECT_EQ(crossing, 8400) << "crossing steps";
+    EXPECT_EQ(descent, 9515) << "descending steps";
+    EXPECT_EQ(turnsAndLandings, 3 * 63) << "turns and landings";
+    EXPECT_EQ(ticks, 27584) << "ticks of the whole solve";
+    expectFullStackOn(2);
+}
+
 TEST_F(Flight, NoMoveBeginsAfterTheSolve) {
     awaitingStart = 0;
     tickUntilSolved();
