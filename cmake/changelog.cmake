@@ -3,12 +3,15 @@
 # fallback time of the package's files. cpack reads it too, with no policy
 # set, so it keeps to commands that behave the same under every policy.
 #
-# A release is a "## VERSION - YYYY-MM-DD" heading; its items are "- " lines,
-# each with the lines indented by two spaces under it. Text before the first
-# release is the file's introduction and is not read.
+# A release is a "## VERSION - YYYY-MM-DD" heading, then one paragraph for
+# the people who choose the game in a software centre, then its items: "- "
+# lines, each with the lines indented by two spaces under it, which say what
+# changed in the words of those who build and package it. Text before the
+# first release is the file's introduction and is not read.
 
 # Sets, in the caller's scope, TARNEL_RELEASES (the versions, newest first) and
-# for each version V: TARNEL_RELEASE_V_DATE, TARNEL_RELEASE_V_ITEMS (the item
+# for each version V: TARNEL_RELEASE_V_DATE, TARNEL_RELEASE_V_NOTES (the
+# paragraph, its lines joined by spaces), TARNEL_RELEASE_V_ITEMS (the item
 # count) and TARNEL_RELEASE_V_ITEM_N for N from 1, each item's lines joined by
 # newlines. A line of any other shape inside a release stops with an error, so
 # that nothing written there is silently left out.
@@ -48,8 +51,21 @@ function(tarnel_read_changelog path)
       set(TARNEL_RELEASE_${version}_DATE "${CMAKE_MATCH_2}" PARENT_SCOPE)
       set(count 0)
       set(item "")
-    elseif(version STREQUAL "" OR line STREQUAL "")
-      # The introduction, or a blank line between items.
+      set(notes "")
+      set(notes_ended FALSE)
+    elseif(version STREQUAL "")
+      # The introduction.
+    elseif(line STREQUAL "")
+      # A blank line ends the paragraph, or lies between items.
+      if(NOT notes STREQUAL "")
+        set(notes_ended TRUE)
+      endif()
+    elseif(count EQUAL 0 AND item STREQUAL "" AND NOT notes_ended AND line MATCHES "^[^ -]")
+      if(notes STREQUAL "")
+        set(notes "${line}")
+      else()
+        string(APPEND notes " ${line}")
+      endif()
     elseif(line MATCHES "^- (.*)$")
       if(NOT item STREQUAL "")
         _tarnel_end_item()
@@ -58,8 +74,8 @@ function(tarnel_read_changelog path)
     elseif(line MATCHES "^  ([^ ].*)$" AND NOT item STREQUAL "")
       string(APPEND item "\n${CMAKE_MATCH_1}")
     else()
-      message(FATAL_ERROR "${path}:${number}: inside a release, a line is an item (\"- \") "
-                          "or belongs to one (indented by two spaces): ${line}")
+      message(FATAL_ERROR "${path}:${number}: inside a release, one paragraph comes first; then a line "
+                          "is an item (\"- \") or belongs to one (indented by two spaces): ${line}")
     endif()
   endwhile()
   if(version STREQUAL "")
@@ -81,9 +97,13 @@ macro(_tarnel_end_release)
   if(NOT item STREQUAL "")
     _tarnel_end_item()
   endif()
+  if(notes STREQUAL "")
+    message(FATAL_ERROR "${path}: release ${version} has no paragraph for software centres under its heading")
+  endif()
   if(count EQUAL 0)
     message(FATAL_ERROR "${path}: release ${version} has no items")
   endif()
+  set(TARNEL_RELEASE_${version}_NOTES "${notes}" PARENT_SCOPE)
   set(TARNEL_RELEASE_${version}_ITEMS ${count} PARENT_SCOPE)
 endmacro()
 

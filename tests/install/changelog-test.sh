@@ -1,8 +1,9 @@
 #!/bin/sh
 # The files made from CHANGELOG.md, from sample changelogs: the Debian
-# changelog and the AppStream releases, written out in full, the dates of
-# many days against GNU date's, and the mistakes in a changelog that stop the
-# build with a message that names them.
+# changelog, which lists each release's items, and the AppStream releases,
+# which show each release's paragraph, written out in full; the dates of many
+# days against GNU date's; and the mistakes in a changelog that stop the build
+# with a message that names them.
 # Usage: changelog-test.sh SOURCE_DIR
 set -eu
 scripts=$1/cmake
@@ -21,9 +22,9 @@ debian() {
         -DOUTPUT="$1.debian" -P "$scripts/debian-changelog.cmake"
 }
 
-# Two releases, an introduction with a line that looks like an item, an item
-# over two lines with the characters that XML escapes and a semicolon, which
-# CMake's lists would split at.
+# Two releases, an introduction with a line that looks like an item, a
+# paragraph and an item over two lines with the characters that XML escapes
+# and a semicolon, which CMake's lists would split at.
 cat >"$tmp/two" <<'EOF_CHANGELOG'
 # Changelog
 
@@ -32,12 +33,15 @@ The introduction.
 
 ## 2.1.0 - 2028-02-29
 
+Supper is served & <hot>;
+enjoy it.
+
 - Fish & chips <hot>; salt
   and vinegar.
 - Tea.
 
 ## 2.0.0 - 2027-03-01
-
+Doors open.
 - The start.
 EOF_CHANGELOG
 debian "$tmp/two" >"$tmp/log" 2>&1 || fail "the sample changelog failed: $(cat "$tmp/log")"
@@ -68,30 +72,25 @@ cat >"$tmp/two.xml.expected" <<'EOF_XML'
 <releases>
     <release version="2.1.0" date="2028-02-29">
       <description>
-        <ul>
-          <li>Fish &amp; chips &lt;hot&gt;; salt and vinegar.</li>
-          <li>Tea.</li>
-        </ul>
+        <p>Supper is served &amp; &lt;hot&gt;; enjoy it.</p>
       </description>
     </release>
     <release version="2.0.0" date="2027-03-01">
       <description>
-        <ul>
-          <li>The start.</li>
-        </ul>
+        <p>Doors open.</p>
       </description>
     </release>
 </releases>
 EOF_XML
 diff -u "$tmp/two.xml.expected" "$tmp/two.xml" >"$tmp/diff" ||
     fail "the AppStream releases are not as expected: $(cat "$tmp/diff")"
-[ "$(xmllint --xpath 'string(//release[1]//li[1])' "$tmp/two.xml")" = 'Fish & chips <hot>; salt and vinegar.' ] ||
-    fail "the escaped item does not read back as written"
+[ "$(xmllint --xpath 'string(//release[1]/description/p)' "$tmp/two.xml")" = 'Supper is served & <hot>; enjoy it.' ] ||
+    fail "the escaped paragraph does not read back as written"
 
 # Leap days, the turn of a year and of a century that is not a leap year.
 for day in 1970-01-01 1999-12-31 2000-01-01 2000-02-29 2000-03-01 2024-02-29 2026-12-22 2038-01-19 \
     2100-02-28 2100-03-01; do
-    printf '## 1.0.0 - %s\n\n- A release.\n' "$day" >"$tmp/day"
+    printf '## 1.0.0 - %s\n\nA day.\n\n- A release.\n' "$day" >"$tmp/day"
     debian "$tmp/day" >"$tmp/log" 2>&1 || fail "the release of $day failed: $(cat "$tmp/log")"
     expected=$(LC_ALL=C date -u -R -d "$day")
     actual=$(dpkg-parsechangelog -l "$tmp/day.debian" -S Date)
@@ -100,7 +99,7 @@ done
 
 # Debian's limit is 80 columns: an item line of 80 is taken, one of 81 is not.
 fitting=$(printf 'x%.0s' $(seq 1 76))
-printf '## 1.0.0 - 2026-12-22\n\n- %s\n' "$fitting" >"$tmp/fitting"
+printf '## 1.0.0 - 2026-12-22\n\nNotes.\n\n- %s\n' "$fitting" >"$tmp/fitting"
 debian "$tmp/fitting" >"$tmp/log" 2>&1 || fail "an item line of 80 columns was refused: $(cat "$tmp/log")"
 long=${fitting}x
 
@@ -113,14 +112,16 @@ while IFS='|' read -r mistake changelog message; do
     grep -qF "$message" "$tmp/log" || fail "a changelog with $mistake stopped without '$message': $(cat "$tmp/log")"
 done <<EOF_MISTAKES
 no release|# Changelog\n\nNothing yet.\n|has no release
-a heading without a date|## 1.0.0\n\n- A release.\n|a release heading is
-a date in another order|## 1.0.0 - 22-12-2026\n\n- A release.\n|a release heading is
-a month that does not exist|## 1.0.0 - 2026-13-01\n\n- A release.\n|not a date from 1970 on
-a year before 1970|## 1.0.0 - 1969-12-31\n\n- A release.\n|not a date from 1970 on
-a release without items|## 1.1.0 - 2027-01-01\n\n## 1.0.0 - 2026-12-22\n\n- A release.\n|release 1.1.0 has no items
-a release twice|## 1.0.0 - 2026-12-22\n\n- A.\n\n## 1.0.0 - 2026-12-21\n\n- B.\n|release 1.0.0 appears twice
-a line that is no item|## 1.0.0 - 2026-12-22\n\nA sentence.\n|:3: inside a release, a line is an item
-a continuation without an item|## 1.0.0 - 2026-12-22\n\n  carried on\n|:3: inside a release
-an item too long for Debian|## 1.0.0 - 2026-12-22\n\n- $long\n|longer than 80 columns
+a heading without a date|## 1.0.0\n\nNotes.\n\n- A release.\n|a release heading is
+a date in another order|## 1.0.0 - 22-12-2026\n\nNotes.\n\n- A release.\n|a release heading is
+a month that does not exist|## 1.0.0 - 2026-13-01\n\nNotes.\n\n- A release.\n|not a date from 1970 on
+a year before 1970|## 1.0.0 - 1969-12-31\n\nNotes.\n\n- A release.\n|not a date from 1970 on
+a release without a paragraph|## 1.0.0 - 2026-12-22\n\n- A release.\n|release 1.0.0 has no paragraph
+a release without items|## 1.1.0 - 2027-01-01\n\nNotes.\n\n## 1.0.0 - 2026-12-22\n\nNotes.\n\n- A release.\n|release 1.1.0 has no items
+a release twice|## 1.0.0 - 2026-12-22\n\nA.\n\n- A.\n\n## 1.0.0 - 2026-12-21\n\nB.\n\n- B.\n|release 1.0.0 appears twice
+a second paragraph|## 1.0.0 - 2026-12-22\n\nOne.\n\nTwo.\n\n- A release.\n|:5: inside a release, one paragraph
+a paragraph after the items|## 1.0.0 - 2026-12-22\n\nNotes.\n\n- An item.\nA sentence.\n|:6: inside a release, one paragraph
+a continuation without an item|## 1.0.0 - 2026-12-22\n\nNotes.\n\n  carried on\n|:5: inside a release
+an item too long for Debian|## 1.0.0 - 2026-12-22\n\nNotes.\n\n- $long\n|longer than 80 columns
 EOF_MISTAKES
-echo "changelog: the Debian changelog and the AppStream releases follow CHANGELOG.md"
+echo "changelog: the Debian changelog lists the items and the AppStream releases show the paragraphs of CHANGELOG.md"
