@@ -54,9 +54,13 @@ changelog=$tmp/CHANGELOG.md
 cat >"$changelog" <<'EOF_CHANGELOG'
 ## 1.1.0 - 2027-04-05
 
+A later release.
+
 - Later.
 
 ## 1.0.0 - 2026-12-22
+
+The first release.
 
 - First.
 EOF_CHANGELOG
