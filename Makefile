@@ -1,6 +1,8 @@
 # The two set-up commands: `make run` opens the window, `make test` runs every test.
 # The others: `make screenshot`, `make demo`, `make package`, `make bench`,
-# `make fuzz` and `make lint`.
+# `make fuzz` and `make lint`. `make screenshot`, `make demo` and `make bench`
+# write over files kept in the repository: docs/tarnel.png,
+# docs/tarnel-demo.gif and the table in docs/performance.md.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 FUZZ_SECONDS ?= 60
