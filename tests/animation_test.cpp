@@ -110,7 +110,11 @@ TEST_F(Flight, WholeSolveLandsTheStackOnTheRightPeg) {
 // 9515 + 3 x 63 = 27584.
 TEST_F(Flight, WholeSolveAtTheLoadSpeedTakesAFixedNumberOfTicks) {
     handleKey('s');
-    long rise = 0, crossing = 0, descent = 0, turnsAndLandings = 0, ticks = 0;
+    long rise = 0;
+    long crossing = 0;
+    long descent = 0;
+    long turnsAndLandings = 0;
+    long ticks = 0;
     while (!(pegs[2]->discs.size() == discCount && moveFinished == 1) && ticks < 100000) {
         const Disc* flying = flyingDisc();
         // With no disc in flight the tick starts a move, whose disc rises at once.
