@@ -10,8 +10,8 @@ set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
-# The package is stripped with the strip that reads arm64 programs.
-set(CMAKE_STRIP aarch64-linux-gnu-strip CACHE FILEPATH "strip for arm64 programs")
+# CMake takes the binutils of the same prefix: the package's program is
+# stripped by aarch64-linux-gnu-strip.
 
 # find_library and find_package look in /usr/lib/aarch64-linux-gnu, not in
 # the machine's own library folder, and pkg-config reads the arm64 .pc files;
