@@ -2,7 +2,7 @@
 # Debian: its aarch64-linux-gnu compilers and the arm64 libraries installed
 # beside the machine's own (multiarch: /usr/lib/aarch64-linux-gnu, with the
 # headers shared in /usr/include). The programs built run here under qemu's
-# user emulation, which finds the arm64 loader and libraries in /.
+# user emulation.
 #   cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-linux-arm64.cmake
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
@@ -18,9 +18,12 @@ set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 # the headers in /usr/include serve both.
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
 
-# CTest runs the test programs, and CMake the programs it builds, through qemu.
+# CTest runs the test programs through qemu. -L /: the arm64 loader and
+# libraries are those in /, from the arm64 packages (libc6:arm64 gives
+# /lib/ld-linux-aarch64.so.1), whatever prefix qemu would look in first.
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /)
 
-# The package is for arm64, and dpkg-shlibdeps, run by cpack, looks up the
-# arm64 packages that the program's libraries come from.
+# The package is for arm64. Its Depends needs nothing more: dpkg-shlibdeps,
+# which cpack runs, reads the program's machine from the program and finds
+# its libraries, and their packages, in the arm64 folders.
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
