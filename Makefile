@@ -1,13 +1,15 @@
 # The two set-up commands: `make run` opens the window, `make test` runs every test.
 # The others: `make screenshot`, `make demo`, `make package`, `make bench`,
-# `make fuzz` and `make lint`. `make screenshot`, `make demo` and `make bench`
-# write over files kept in the repository: docs/tarnel.png,
-# docs/tarnel-demo.gif and the table in docs/performance.md.
+# `make fuzz` and `make lint`; `make arm64` cross-builds the arm64 program
+# and its package. `make screenshot`, `make demo` and `make bench` write over
+# files kept in the repository: docs/tarnel.png, docs/tarnel-demo.gif and the
+# table in docs/performance.md.
 BUILD_DIR ?= build
+ARM64_DIR ?= build-arm64
 SANITIZE_DIR ?= build-sanitize
 FUZZ_SECONDS ?= 60
 
-.PHONY: run test test-linux build sanitize-build screenshot demo package bench fuzz lint
+.PHONY: run test test-linux build sanitize-build screenshot demo package bench fuzz lint arm64 test-arm64
 
 # The display is checked first, so that without one nothing is installed or built.
 run:
@@ -16,7 +18,7 @@ run:
 	./$(BUILD_DIR)/tarnel
 
 # Every test: the Linux suite, then the other platforms'.
-test: test-linux
+test: test-linux test-arm64
 
 # The Linux suite: the main build's (logic, real window, install, package,
 # lint), then the logic, the soak, a short fuzz run and the lint of a clang
@@ -27,6 +29,28 @@ test-linux: CMAKE_FLAGS = -DTARNEL_BENCH=ON
 test-linux: build sanitize-build
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error
 	cd $(SANITIZE_DIR) && ctest --output-on-failure --no-tests=error
+
+# The arm64 program and tarnel_<version>_arm64.deb in $(ARM64_DIR)/; cpack
+# under umask 022, as for make package.
+arm64:
+	sh scripts/install-deps arm64
+	cmake -S . -B $(ARM64_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-linux-arm64.cmake $(CMAKE_FLAGS)
+	cmake --build $(ARM64_DIR) --parallel
+	cd $(ARM64_DIR) && umask 022 && cpack -G DEB
+
+# The arm64 tests, under qemu: the logic tests, the package, and the first
+# picture, checked by the native build's picture test. Reported skipped, by
+# name, where the tools cannot be had.
+ARM64_TESTS = puzzle_test solver_test animation_test shell_test load_values_test package reproducible first_picture
+ARM64_TOOLS = aarch64-linux-gnu-g++ aarch64-linux-gnu-strip qemu-aarch64 dpkg-shlibdeps lintian Xvfb git
+test-arm64: DEPS = test
+test-arm64: build
+	sh scripts/install-deps arm64
+	@status=0; sh scripts/require-tools arm64 "$(ARM64_TESTS)" $(ARM64_TOOLS) || status=$$?; \
+	if [ $$status -eq 0 ]; then \
+		$(MAKE) arm64 CMAKE_FLAGS=-DTARNEL_HOST_TESTS=$(abspath $(BUILD_DIR))/tests/window && \
+		cd $(ARM64_DIR) && ctest --output-on-failure --no-tests=error; \
+	elif [ $$status -ne 1 ]; then exit $$status; fi
 
 build:
 	sh scripts/install-deps $(DEPS)

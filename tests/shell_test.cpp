@@ -1,6 +1,7 @@
 #include "shell/keyboard.h"
 
 #include <cstring>
+#include <string>
 
 #include "animation/animation.h"
 #include "shell/camera.h"
@@ -142,12 +143,16 @@ TEST_F(Keys, EveryOtherKeyChangesNothing) {
         }
         for (int key = 0; key < 256; ++key) {
             if (key != 0 && std::strchr("xXyYzZjkrs", key) != nullptr) continue;
+            // Every byte, those above 127 too, whatever the sign of a plain char.
+            SCOPED_TRACE("key " + std::to_string(key));
             const PuzzleSnapshot before = takeSnapshot();
             handleKey(static_cast<unsigned char>(key));
-            EXPECT_TRUE(takeSnapshot() == before) << "key " << key;
+            EXPECT_TRUE(takeSnapshot() == before);
             EXPECT_EQ(eyeX, 0.0);
             EXPECT_EQ(eyeY, 25.0);
             EXPECT_EQ(eyeZ, 30.0);
+            // A key that moved the eye is reported once, not again by the next.
+            putTheEyeBack();
         }
     }
 }

@@ -1,11 +1,15 @@
 #!/bin/sh
 # Builds the Debian package with cpack, checks its control fields, contents
 # and time stamps, has lintian check it, installs it with dpkg into a scratch
-# root (which needs no root rights) and removes it again.
-# Usage: package-test.sh BUILD_DIR SOURCE_DIR
+# root (which needs no root rights) and removes it again. The package is for
+# ARCHITECTURE, by default this machine's; a scratch root takes another
+# architecture's package as a multiarch machine does, once that architecture
+# is added to its dpkg.
+# Usage: package-test.sh BUILD_DIR SOURCE_DIR [ARCHITECTURE]
 set -eu
 build=$1
 source=$2
+architecture=${3:-$(dpkg --print-architecture)}
 
 fail() {
     echo "package: $*" >&2
@@ -13,7 +17,6 @@ fail() {
 }
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-architecture=$(dpkg --print-architecture)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 trap 'exit 1' INT TERM
@@ -92,6 +95,9 @@ mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 : >"$root/var/lib/dpkg/status"
 # The scratch root has none of the dependencies installed.
 dpkg="dpkg --root=$root --force-not-root --force-depends --log=/dev/null"
+if [ "$architecture" != "$(dpkg --print-architecture)" ]; then
+    $dpkg --add-architecture "$architecture" || fail "dpkg cannot add the $architecture architecture"
+fi
 $dpkg -i "$deb" >"$tmp/dpkg.log" 2>&1 || fail "dpkg -i failed: $(cat "$tmp/dpkg.log")"
 status=$(dpkg --root="$root" -s tarnel | sed -n 's/^Status: //p')
 [ "$status" = "install ok installed" ] || fail "dpkg says '$status'"

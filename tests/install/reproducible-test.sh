@@ -1,13 +1,17 @@
 #!/bin/sh
-# Builds the package twice as a user would, with `make package` in two fresh
+# Builds the package twice as a user would, with `make TARGET` in two fresh
 # clones of the last commit: in folders of other names and depths, one after
 # the other, the second under another umask, time zone and locale. The two
 # .deb files must be the same bytes; when they are not, deb-diff says which
 # member differs. The clones build the program and the package, no tests.
 # Outside a git work tree there is nothing to clone, and the test is skipped.
-# Usage: reproducible-test.sh SOURCE_DIR
+# TARGET is package by default, which leaves the package in build/; another
+# target names the folder it leaves its package in, BUILD_FOLDER.
+# Usage: reproducible-test.sh SOURCE_DIR [TARGET BUILD_FOLDER]
 set -eu
 source=$(cd "$1" && pwd -P)
+target=${2:-package}
+folder=${3:-build}
 here=$(cd "$(dirname "$0")" && pwd -P)
 
 fail() {
@@ -33,7 +37,7 @@ name='Pat Packager'
 address=pat@packager.invalid
 maintainer="$name <$address>"
 
-# Clones the commit into DIR and runs make package there, under UMASK, in the
+# Clones the commit into DIR and runs make TARGET there, under UMASK, in the
 # time zone TZ and the locale LC_ALL; the make that runs this test must not
 # pass its own settings on.
 package() {
@@ -46,9 +50,9 @@ package() {
         git clone --quiet "$source" "$dir"
         git -C "$dir" checkout --quiet --detach "$commit"
         cd "$dir"
-        make package CMAKE_FLAGS=-DBUILD_TESTING=OFF
-    ) >"$dir.log" 2>&1 || fail "make package failed in $dir: $(tail -n 30 "$dir.log")"
-    deb=$(ls "$dir"/build/tarnel_*.deb 2>/dev/null) || fail "make package made no .deb under $dir/build"
+        make "$target" CMAKE_FLAGS=-DBUILD_TESTING=OFF
+    ) >"$dir.log" 2>&1 || fail "make $target failed in $dir: $(tail -n 30 "$dir.log")"
+    deb=$(ls "$dir/$folder"/tarnel_*.deb 2>/dev/null) || fail "make $target made no .deb under $dir/$folder"
 }
 
 started=$(date +%s)
