@@ -60,11 +60,10 @@ set(CPACK_PACKAGE_FILE_NAME tarnel-${PROJECT_VERSION}-win64)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY tarnel)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY tarnel)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt)
-# The debug information stays out of the packages.
-set(CPACK_STRIP_FILES ON)
-if(NOT CMAKE_STRIP)
-  message(FATAL_ERROR "strip not found: it takes the debug information out of the packages")
-endif()
+# The packages hold the program as it is linked, without its debug
+# information: the linker leaves it out and writes no time into the header,
+# where strip would write one.
+target_link_options(tarnel PRIVATE -s)
 
 # The installer: into Program Files, a Start-menu entry, and an uninstaller
 # listed among the installed programs with the program's icon. Each file it
