@@ -37,7 +37,7 @@ windows:
 
 # The Windows tests, under Wine; reported skipped, by name, where the tools
 # cannot be had.
-WINDOWS_TESTS = windows-program windows-zip windows-installer windows-reproducible
+WINDOWS_TESTS = windows-program windows-zip windows-freeglut-source windows-installer windows-reproducible
 WINDOWS_TOOLS = x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump makensis rsvg-convert icotool wrestool \
 	wine wineserver Xvfb xdotool import unzip git
 test-windows:
