@@ -51,8 +51,9 @@ esac
 
 # The icon, at the sizes Windows shows: 16 in title bars and lists, 32 and
 # 48 on the desktop and in Explorer, 256 in its large views.
-if wrestool -x --type=14 --output="$tmp/icon.ico" "$exe" 2>"$tmp/wrestool.log" && [ -s "$tmp/icon.ico" ]; then
+if wrestool -x --type=14 --output="$tmp/icon.ico" "$exe" 2>/dev/null && [ -s "$tmp/icon.ico" ]; then
     sizes=$(icotool --list "$tmp/icon.ico" | sed -n 's/.*--width=\([0-9]*\) --height=\1 .*/\1/p' | tr '\n' ' ')
+    sizes=${sizes% }
     for size in 16 32 48 256; do
         case " $sizes " in
         *" $size "*) ;;
@@ -60,7 +61,7 @@ if wrestool -x --type=14 --output="$tmp/icon.ico" "$exe" 2>"$tmp/wrestool.log" &
         esac
     done
 else
-    fail "tarnel.exe has no icon resource: $(cat "$tmp/wrestool.log")"
+    fail "tarnel.exe has no icon resource"
 fi
 
 # The version resource's strings, each a key followed by its value.

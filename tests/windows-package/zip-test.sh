@@ -17,12 +17,17 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 listed=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
-expected="$name/LICENSE.txt $name/README.txt $name/tarnel.exe "
+listed=${listed% }
+expected="$name/LICENSE.txt $name/README.txt $name/tarnel.exe"
 [ "$listed" = "$expected" ] || fail "the zip holds: $listed; expected: $expected"
 
 cr=$(printf '\r')
 for text in LICENSE.txt README.txt; do
-    unzip -p "$zip" "$name/$text" >"$tmp/$text" 2>/dev/null || continue
+    # A member that is missing has been named above.
+    if ! unzip -p "$zip" "$name/$text" >"$tmp/$text" 2>/dev/null; then
+        rm -f "$tmp/$text"
+        continue
+    fi
     lines=$(wc -l <"$tmp/$text")
     crlf=$(grep -c "$cr\$" "$tmp/$text" || true)
     if [ "$lines" -eq 0 ] || [ "$crlf" != "$lines" ]; then
@@ -43,6 +48,7 @@ if [ -f "$tmp/README.txt" ]; then
 fi
 if unzip -p "$zip" "$name/tarnel.exe" >"$tmp/tarnel.exe" 2>/dev/null; then
     debug=$(x86_64-w64-mingw32-objdump -h "$tmp/tarnel.exe" | awk '$2 ~ /^\.debug/ { print $2 }' | tr '\n' ' ')
+    debug=${debug% }
     [ -z "$debug" ] || fail "the zip's tarnel.exe keeps its debug information: $debug"
 fi
 
