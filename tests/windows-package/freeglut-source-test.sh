@@ -9,7 +9,7 @@ set -eu
 build=$(cd "$1" && pwd -P) source=$(cd "$2" && pwd -P)
 failures=0
 fail() {
-    echo "windows-freeglut-source: $*" >&2
+    printf 'windows-freeglut-source: %s\n' "$*" >&2
     failures=$((failures + 1))
 }
 release=$(ls "$build"/freeglut/freeglut-*.tar.gz 2>/dev/null) ||

@@ -12,7 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd -P)
 exe=$build/tarnel.exe
 failures=0
 fail() {
-    echo "windows-program: $*" >&2
+    printf 'windows-program: %s\n' "$*" >&2
     failures=$((failures + 1))
 }
 [ -f "$exe" ] || { fail "there is no $exe"; exit 1; }

@@ -16,7 +16,7 @@ here=$(cd "$(dirname "$0")" && pwd -P)
 name=tarnel-$version-win64
 
 fail() {
-    echo "windows-reproducible: $*" >&2
+    printf 'windows-reproducible: %s\n' "$*" >&2
     exit 1
 }
 

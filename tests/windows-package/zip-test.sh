@@ -9,7 +9,7 @@ name=tarnel-$version-win64
 zip=$build/$name.zip
 failures=0
 fail() {
-    echo "windows-zip: $*" >&2
+    printf 'windows-zip: %s\n' "$*" >&2
     failures=$((failures + 1))
 }
 [ -f "$zip" ] || { fail "there is no $zip (cpack makes it)"; exit 1; }
