@@ -78,7 +78,14 @@ for file in tarnel.exe "$name.zip" "$name-setup.exe"; do
         members=$(cd "$tmp/a" && for member in $(unzip -Z1 "$a"); do
             cmp -s "$tmp/a/$member" "$tmp/b/$member" || printf '%s ' "$member"
         done)
-        where="the members ${members:-(none: their times, names or modes)}" ;;
+        if [ -n "$members" ]; then
+            where="the members $members"
+        else
+            # The same contents: the entries' times, names or modes differ.
+            unzip -Z -T "$a" | sed 1d >"$tmp/a.list"
+            unzip -Z -T "$b" | sed 1d >"$tmp/b.list"
+            where="the entries $(diff "$tmp/a.list" "$tmp/b.list" | sed -n 's/^[<>] //p' | tr '\n' ';')"
+        fi ;;
     *.exe) where="byte $at, in $(pe_section "$a" "$at")" ;;
     esac
     echo "windows-reproducible: $file differs between the clones: $where" >&2
