@@ -82,9 +82,9 @@ for file in tarnel.exe "$name.zip" "$name-setup.exe"; do
             where="the members $members"
         else
             # The same contents: the entries' times, names or modes differ.
-            unzip -Z -T "$a" | sed 1d >"$tmp/a.list"
-            unzip -Z -T "$b" | sed 1d >"$tmp/b.list"
-            where="the entries $(diff "$tmp/a.list" "$tmp/b.list" | sed -n 's/^[<>] //p' | tr '\n' ';')"
+            unzip -Zv "$a" | grep -v '^Archive: ' >"$tmp/a.list"
+            unzip -Zv "$b" | grep -v '^Archive: ' >"$tmp/b.list"
+            where="the entries: $(diff "$tmp/a.list" "$tmp/b.list" | sed -n 's/^[<>] *//p' | head -n 6 | tr '\n' ';')"
         fi ;;
     *.exe) where="byte $at, in $(pe_section "$a" "$at")" ;;
     esac
