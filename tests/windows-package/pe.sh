@@ -30,7 +30,7 @@ pe_section() {
     fi
     x86_64-w64-mingw32-objdump -h "$1" | {
         # Sections without bytes in the file, such as .bss, start at 0.
-        first="" end=0
+        first_start="" end=0
         while read -r index name size _ _ start _; do
             case $index in *[!0-9]* | "") continue ;; esac
             [ $((0x$start)) -ne 0 ] || continue
@@ -38,10 +38,10 @@ pe_section() {
                 echo "$name"
                 return
             fi
-            : "${first:=$((0x$start))}"
+            : "${first_start:=$((0x$start))}"
             [ $((0x$start + 0x$size)) -le "$end" ] || end=$((0x$start + 0x$size))
         done
-        if [ "$2" -lt "${first:-0}" ]; then
+        if [ "$2" -lt "${first_start:-0}" ]; then
             echo "the headers"
         elif [ "$2" -ge "$end" ]; then
             echo "the data after the sections"
