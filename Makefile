@@ -1,15 +1,18 @@
 # The two set-up commands: `make run` opens the window, `make test` runs every test.
 # The others: `make screenshot`, `make demo`, `make package`, `make bench`,
-# `make fuzz` and `make lint`; `make arm64` cross-builds the arm64 program
-# and its package. `make screenshot`, `make demo` and `make bench` write over
-# files kept in the repository: docs/tarnel.png, docs/tarnel-demo.gif and the
-# table in docs/performance.md.
+# `make fuzz` and `make lint`; `make arm64` and `make windows` cross-build the
+# arm64 program and its package, and the Windows program and its packages.
+# `make screenshot`, `make demo` and `make bench` write over files kept in the
+# repository: docs/tarnel.png, docs/tarnel-demo.gif and the table in
+# docs/performance.md.
 BUILD_DIR ?= build
 ARM64_DIR ?= build-arm64
+WINDOWS_DIR ?= build-windows
 SANITIZE_DIR ?= build-sanitize
 FUZZ_SECONDS ?= 60
 
-.PHONY: run test test-linux build sanitize-build screenshot demo package bench fuzz lint arm64 test-arm64
+.PHONY: run test test-linux build sanitize-build screenshot demo package bench fuzz lint arm64 test-arm64 \
+	windows test-windows
 
 # The display is checked first, so that without one nothing is installed or built.
 run:
@@ -18,7 +21,7 @@ run:
 	./$(BUILD_DIR)/tarnel
 
 # Every test: the Linux suite, then the other platforms'.
-test: test-linux test-arm64
+test: test-linux test-arm64 test-windows
 
 # The Linux suite: the main build's (logic, real window, install, package,
 # lint), then the logic, the soak, a short fuzz run and the lint of a clang
@@ -50,6 +53,26 @@ test-arm64: build
 	if [ $$status -eq 0 ]; then \
 		$(MAKE) arm64 CMAKE_FLAGS=-DTARNEL_HOST_TESTS=$(abspath $(BUILD_DIR))/tests/window && \
 		cd $(ARM64_DIR) && ctest --output-on-failure --no-tests=error; \
+	elif [ $$status -ne 1 ]; then exit $$status; fi
+
+# The Windows program, tarnel.exe, its zip and its installer, in
+# $(WINDOWS_DIR)/; cpack under umask 022, as for the .deb.
+windows:
+	sh scripts/install-deps windows
+	cmake -S . -B $(WINDOWS_DIR) --toolchain cmake/toolchain-windows-x86_64.cmake $(WINDOWS_CMAKE_FLAGS)
+	cmake --build $(WINDOWS_DIR) --parallel
+	cd $(WINDOWS_DIR) && umask 022 && cpack -G "ZIP;NSIS"
+
+# The Windows tests, under Wine; reported skipped, by name, where the tools
+# cannot be had.
+WINDOWS_TESTS = windows-program windows-zip windows-freeglut-source windows-installer windows-reproducible
+WINDOWS_TOOLS = x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump makensis rsvg-convert icotool wrestool \
+	wine wineserver Xvfb xdotool import unzip git
+test-windows:
+	sh scripts/install-deps windows
+	@status=0; sh scripts/require-tools windows "$(WINDOWS_TESTS)" $(WINDOWS_TOOLS) || status=$$?; \
+	if [ $$status -eq 0 ]; then \
+		$(MAKE) windows && cd $(WINDOWS_DIR) && ctest --output-on-failure --no-tests=error; \
 	elif [ $$status -ne 1 ]; then exit $$status; fi
 
 build:
