@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 FUZZ_SECONDS ?= 60
 
-.PHONY: run test test-linux build sanitize-build screenshot demo package bench fuzz lint
+.PHONY: run test test-linux test-wayland build sanitize-build screenshot demo package bench fuzz lint
 
 run: build
 	@if [ -z "$${DISPLAY:-}" ]; then \
@@ -13,7 +13,7 @@ run: build
 	./$(BUILD_DIR)/tarnel
 
 # Every test: the Linux suite, then the other platforms'.
-test: test-linux
+test: test-linux test-wayland
 
 # The Linux suite: the main build's (logic, real window, install, package,
 # lint), then the logic, the soak, a short fuzz run and the lint of a clang
@@ -22,8 +22,21 @@ test-linux: DEPS = test
 # The benchmarks are built too, so that they compile and the lint reads them.
 test-linux: CMAKE_FLAGS = -DTARNEL_BENCH=ON
 test-linux: build sanitize-build
-	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error
+	cd $(BUILD_DIR) && ctest -LE wayland --output-on-failure --no-tests=error
 	cd $(SANITIZE_DIR) && ctest --output-on-failure --no-tests=error
+
+# The window tests once more, in the XWayland of a weston, as on a Wayland
+# desktop; reported skipped, by name, where weston or XWayland cannot be had.
+WAYLAND_TESTS = wayland_window_test wayland_picture_test wayland_load_test
+WAYLAND_TOOLS = weston Xwayland Xvfb
+test-wayland: DEPS = test
+test-wayland: CMAKE_FLAGS = -DTARNEL_BENCH=ON
+test-wayland: build
+	sh scripts/install-deps wayland
+	@status=0; sh scripts/require-tools wayland "$(WAYLAND_TESTS)" $(WAYLAND_TOOLS) || status=$$?; \
+	if [ $$status -eq 0 ]; then \
+		cd $(BUILD_DIR) && ctest -L wayland --output-on-failure --no-tests=error; \
+	elif [ $$status -ne 1 ]; then exit $$status; fi
 
 build:
 	sh scripts/install-deps $(DEPS)
