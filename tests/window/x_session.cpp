@@ -180,6 +180,29 @@ Window viewableWindowNamed(Display* display, Window window, const std::string& w
     return match;
 }
 
+// The pixels of a rectangle of a window, as red, green and blue.
+Frame readImage(Display* display, Window window, const Placement& area) {
+    Frame frame;
+    XImage* image =
+        XGetImage(display, window, area.x, area.y, area.width, area.height, AllPlanes, ZPixmap);
+    if (image == nullptr) return frame;
+    auto channel = [](unsigned long pixel, unsigned long mask) {
+        return static_cast<std::uint8_t>((pixel & mask) >> __builtin_ctzl(mask));
+    };
+    frame.width = image->width;
+    frame.height = image->height;
+    for (int y = 0; y < image->height; ++y) {
+        for (int x = 0; x < image->width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            frame.pixels.push_back({channel(pixel, image->red_mask),
+                                    channel(pixel, image->green_mask),
+                                    channel(pixel, image->blue_mask)});
+        }
+    }
+    XDestroyImage(image);
+    return frame;
+}
+
 }  // namespace
 
 // An Xvfb on a free display, with one connection to it.
@@ -229,7 +252,7 @@ XServer::XServer() {
     int error = 0;
     int major = 0;
     int minor = 0;
-    if (problem_.empty() && XTestQueryExtension(keyboard(), &event, &error, &major, &minor) == 0) {
+    if (problem_.empty() && XTestQueryExtension(screen(), &event, &error, &major, &minor) == 0) {
         problem_ = "the X server on " + xvfb_->name() + " has no XTEST extension to type keys";
     }
 }
@@ -245,7 +268,7 @@ void XServer::startWeston() {
     // is always over it and the keys always reach it.
     const std::string xvfbLog = program + ".xvfb.log";
     xvfb_ = std::make_unique<Xvfb>("2560x1600x24", xvfbLog);
-    if (keyboard() == nullptr) {
+    if (screen() == nullptr) {
         problem_ = "Xvfb did not start for weston; see " + xvfbLog;
         return;
     }
@@ -286,6 +309,10 @@ void XServer::startWeston() {
                    " is not weston's XWayland: its window manager is '" +
                    windowManagerName(xwayland_) + "', not '" + westonWindowManager + "'";
     }
+    // The pointer rests on weston's panel at the top left, where no window
+    // goes, so that the cursor that weston draws covers no window.
+    XTestFakeMotionEvent(screen(), -1, 0, 0, CurrentTime);
+    XSync(screen(), False);
 }
 
 XServer::~XServer() {
@@ -300,7 +327,7 @@ Display* XServer::display() const {
     return xvfb_ ? xvfb_->display() : nullptr;
 }
 
-Display* XServer::keyboard() const {
+Display* XServer::screen() const {
     return xvfb_ ? xvfb_->display() : nullptr;
 }
 
@@ -323,7 +350,7 @@ std::vector<std::string> programCommand() {
 
 Program::Program(const XServer& server, const std::string& name)
     : display_(server.display()),
-      keyboard_(server.keyboard()),
+      screen_(server.screen()),
       outPath_(name + ".stdout"),
       errPath_(name + ".stderr") {
     pid_ =
@@ -384,39 +411,27 @@ std::optional<Placement> Program::placement() const {
 }
 
 Frame Program::grabFrame() const {
-    Frame frame;
     XWindowAttributes attributes;
-    if (XGetWindowAttributes(display_, window_, &attributes) == 0) return frame;
-    XImage* image =
-        XGetImage(display_, window_, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-    if (image == nullptr) return frame;
-    auto channel = [](unsigned long pixel, unsigned long mask) {
-        return static_cast<std::uint8_t>((pixel & mask) >> __builtin_ctzl(mask));
-    };
-    frame.width = image->width;
-    frame.height = image->height;
-    for (int y = 0; y < image->height; ++y) {
-        for (int x = 0; x < image->width; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            frame.pixels.push_back({channel(pixel, image->red_mask),
-                                    channel(pixel, image->green_mask),
-                                    channel(pixel, image->blue_mask)});
-        }
-    }
-    XDestroyImage(image);
-    return frame;
+    if (XGetWindowAttributes(display_, window_, &attributes) == 0) return {};
+    return readImage(display_, window_, {0, 0, attributes.width, attributes.height});
+}
+
+Frame Program::grabShown() const {
+    const std::optional<Placement> placement = this->placement();
+    if (!placement) return {};
+    return readImage(screen_, DefaultRootWindow(screen_), *placement);
 }
 
 void Program::type(const Key& key, int times) const {
-    const KeyCode shift = XKeysymToKeycode(keyboard_, XK_Shift_L);
-    const KeyCode code = XKeysymToKeycode(keyboard_, key.symbol);
+    const KeyCode shift = XKeysymToKeycode(screen_, XK_Shift_L);
+    const KeyCode code = XKeysymToKeycode(screen_, key.symbol);
     for (int i = 0; i < times; ++i) {
-        if (key.shifted) XTestFakeKeyEvent(keyboard_, shift, True, CurrentTime);
-        XTestFakeKeyEvent(keyboard_, code, True, CurrentTime);
-        XTestFakeKeyEvent(keyboard_, code, False, CurrentTime);
-        if (key.shifted) XTestFakeKeyEvent(keyboard_, shift, False, CurrentTime);
+        if (key.shifted) XTestFakeKeyEvent(screen_, shift, True, CurrentTime);
+        XTestFakeKeyEvent(screen_, code, True, CurrentTime);
+        XTestFakeKeyEvent(screen_, code, False, CurrentTime);
+        if (key.shifted) XTestFakeKeyEvent(screen_, shift, False, CurrentTime);
     }
-    XSync(keyboard_, False);
+    XSync(screen_, False);
 }
 
 void Program::resize(int width, int height) const {

@@ -53,9 +53,10 @@ class Xvfb;
 // default an Xvfb with no window manager, where keys are typed with XTest.
 // When TARNEL_SERVER is "weston", the XWayland of a private weston, as a
 // Wayland desktop runs an X program: weston's window manager frames the
-// window and places it where it chooses, and the keys reach the program
-// through weston's seat, typed with XTest into the X server whose keyboard
-// weston reads.
+// window and places it where it chooses, weston shows it on its output, and
+// the keys reach the program through weston's seat. That output and that
+// seat's keyboard are those of an Xvfb of weston's own, the screen, where the
+// keys are typed with XTest.
 class XServer {
 public:
     XServer();
@@ -65,8 +66,9 @@ public:
     // Where the program runs and its window is seen.
     Display* display() const;
     const std::string& name() const { return name_; }
-    // Where the keys are typed.
-    Display* keyboard() const;
+    // The screen that a user looks at and whose keyboard types: under
+    // weston its Xvfb, else the program's own server.
+    Display* screen() const;
     // Why the server cannot serve the tests; empty once it can.
     const std::string& problem() const { return problem_; }
     // Whether a window manager places the windows, rather than the program.
@@ -124,6 +126,8 @@ public:
     bool running();
     std::optional<Placement> placement() const;
     Frame grabFrame() const;
+    // What the screen shows where the window stands.
+    Frame grabShown() const;
     void type(const Key& key, int times = 1) const;
     void resize(int width, int height) const;
     std::string output() const { return readFile(outPath_); }
@@ -131,7 +135,7 @@ public:
 
 private:
     Display* display_;
-    Display* keyboard_;
+    Display* screen_;
     pid_t pid_ = -1;
     Window window_ = 0;
     std::string outPath_, errPath_;
