@@ -156,28 +156,30 @@ void stop(pid_t pid) {
 // The name under which weston's window manager runs on its XWayland.
 const std::string westonWindowManager = "Weston WM";
 
-// The viewable window of the given name at or below the given one: with a
+// The viewable window of the given name anywhere below the root: with a
 // window manager, a window is the child of the frame that the manager makes.
-Window viewableWindowNamed(Display* display, Window window, const std::string& wanted) {
-    char* name = nullptr;
-    XWindowAttributes attributes;
-    const bool found = XFetchName(display, window, &name) != 0 && name == wanted &&
-                       XGetWindowAttributes(display, window, &attributes) != 0 &&
-                       attributes.map_state == IsViewable;
-    if (name != nullptr) XFree(name);
-    if (found) return window;
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    Window match = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
-        for (unsigned i = 0; i < count && match == 0; ++i) {
-            match = viewableWindowNamed(display, children[i], wanted);
+Window viewableWindowNamed(Display* display, const std::string& wanted) {
+    std::vector<Window> unseen{DefaultRootWindow(display)};
+    while (!unseen.empty()) {
+        const Window window = unseen.back();
+        unseen.pop_back();
+        char* name = nullptr;
+        XWindowAttributes attributes;
+        const bool found = XFetchName(display, window, &name) != 0 && name == wanted &&
+                           XGetWindowAttributes(display, window, &attributes) != 0 &&
+                           attributes.map_state == IsViewable;
+        if (name != nullptr) XFree(name);
+        if (found) return window;
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
+            unseen.insert(unseen.end(), children, children + count);
         }
+        if (children != nullptr) XFree(children);
     }
-    if (children != nullptr) XFree(children);
-    return match;
+    return 0;
 }
 
 // The pixels of a rectangle of a window, as red, green and blue.
@@ -362,7 +364,7 @@ Program::~Program() {
 }
 
 bool Program::findWindow() {
-    window_ = viewableWindowNamed(display_, DefaultRootWindow(display_), "tarnel");
+    window_ = viewableWindowNamed(display_, "tarnel");
     return window_ != 0;
 }
 
@@ -417,9 +419,9 @@ Frame Program::grabFrame() const {
 }
 
 Frame Program::grabShown() const {
-    const std::optional<Placement> placement = this->placement();
-    if (!placement) return {};
-    return readImage(screen_, DefaultRootWindow(screen_), *placement);
+    const std::optional<Placement> where = placement();
+    if (!where) return {};
+    return readImage(screen_, DefaultRootWindow(screen_), *where);
 }
 
 void Program::type(const Key& key, int times) const {
