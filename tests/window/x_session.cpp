@@ -282,9 +282,10 @@ void XServer::startWeston() {
         return;
     }
     runtimeDir_ = folder;
-    // The output is as large as a desktop's: weston cuts a window to what fits
-    // it. The pixman renderer composes the output, as a desktop's compositor
-    // does. No weston.ini, so a user's own cannot change the desktop.
+    // The output is as large as a desktop's, with room for every size the
+    // tests give the window. The pixman renderer composes the output, as a
+    // desktop's compositor does. No weston.ini, so that a user's own cannot
+    // change the desktop.
     const std::string log = program + ".weston.log";
     weston_ = spawn({"weston", "--backend=x11-backend.so", "--width=2560", "--height=1600",
                      "--use-pixman", "--xwayland", "--no-config", "--socket=tarnel"},
@@ -294,10 +295,10 @@ void XServer::startWeston() {
     waitUntil(
         [&] {
             const std::optional<std::string> locked = displayLockedBy(weston_);
-            if (locked) name_ = *locked;
-            ended = !locked && waitpid(weston_, nullptr, WNOHANG) == weston_;
-            if (locked) xwayland_ = openDisplay(name_);
-            return ended || xwayland_ != nullptr;
+            if (!locked) return ended = waitpid(weston_, nullptr, WNOHANG) == weston_;
+            name_ = *locked;
+            xwayland_ = openDisplay(name_);
+            return xwayland_ != nullptr;
         },
         serverTimeout);
     if (ended) weston_ = -1;
