@@ -12,7 +12,7 @@ SANITIZE_DIR ?= build-sanitize
 FUZZ_SECONDS ?= 60
 
 .PHONY: run test test-linux build sanitize-build screenshot demo package bench fuzz lint arm64 test-arm64 \
-	windows test-windows
+	windows test-windows test-wayland
 
 # The display is checked first, so that without one nothing is installed or built.
 run:
@@ -21,7 +21,7 @@ run:
 	./$(BUILD_DIR)/tarnel
 
 # Every test: the Linux suite, then the other platforms'.
-test: test-linux test-arm64 test-windows
+test: test-linux test-wayland test-arm64 test-windows
 
 # The Linux suite: the main build's (logic, real window, install, package,
 # lint), then the logic, the soak, a short fuzz run and the lint of a clang
@@ -30,7 +30,7 @@ test-linux: DEPS = test
 # The benchmarks are built too, so that they compile and the lint reads them.
 test-linux: CMAKE_FLAGS = -DTARNEL_BENCH=ON
 test-linux: build sanitize-build
-	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error
+	cd $(BUILD_DIR) && ctest -LE wayland --output-on-failure --no-tests=error
 	cd $(SANITIZE_DIR) && ctest --output-on-failure --no-tests=error
 
 # The arm64 program and tarnel_<version>_arm64.deb in $(ARM64_DIR)/; cpack
@@ -73,6 +73,19 @@ test-windows:
 	@status=0; sh scripts/require-tools windows "$(WINDOWS_TESTS)" $(WINDOWS_TOOLS) || status=$$?; \
 	if [ $$status -eq 0 ]; then \
 		$(MAKE) windows && cd $(WINDOWS_DIR) && ctest --output-on-failure --no-tests=error; \
+	elif [ $$status -ne 1 ]; then exit $$status; fi
+
+# The window tests once more, in the XWayland of a weston, as on a Wayland
+# desktop; reported skipped, by name, where weston or XWayland cannot be had.
+WAYLAND_TESTS = wayland_window_test wayland_picture_test wayland_load_test
+WAYLAND_TOOLS = weston Xwayland Xvfb
+test-wayland: DEPS = test
+test-wayland: CMAKE_FLAGS = -DTARNEL_BENCH=ON
+test-wayland: build
+	sh scripts/install-deps wayland
+	@status=0; sh scripts/require-tools wayland "$(WAYLAND_TESTS)" $(WAYLAND_TOOLS) || status=$$?; \
+	if [ $$status -eq 0 ]; then \
+		cd $(BUILD_DIR) && ctest -L wayland --output-on-failure --no-tests=error; \
 	elif [ $$status -ne 1 ]; then exit $$status; fi
 
 build:

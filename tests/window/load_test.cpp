@@ -10,6 +10,10 @@ TEST_F(TarnelWindow, FirstWindowIs512By512AtTheScreensTopLeft) {
     ASSERT_TRUE(placement) << "the window's attributes could not be read";
     EXPECT_EQ(placement->width, firstWindowSize) << "the first window's width";
     EXPECT_EQ(placement->height, firstWindowSize) << "the first window's height";
+    // A window manager, as a Wayland desktop's compositor runs, puts a new
+    // window where it chooses (weston: anywhere on its output), whatever
+    // place the program asks for.
+    if (windowManagerPlacesWindows()) return;
     EXPECT_EQ(placement->x, 0) << "the first window's left edge on the screen";
     EXPECT_EQ(placement->y, 0) << "the first window's top edge on the screen";
 }

@@ -14,16 +14,6 @@ XServer* TarnelWindow::server_ = nullptr;
 
 namespace {
 
-template <typename Condition>
-bool waitUntil(Condition done, milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (!done()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(pollInterval);
-    }
-    return true;
-}
-
 std::string testName() {
     return ::testing::UnitTest::GetInstance()->current_test_info()->name();
 }
@@ -40,7 +30,7 @@ void TarnelWindow::TearDownTestSuite() {
 }
 
 void TarnelWindow::SetUp() {
-    ASSERT_NE(server_->display(), nullptr) << "Xvfb did not start; see xvfb.log";
+    ASSERT_EQ(server_->problem(), "") << "the X server cannot serve the tests";
     program_ = std::make_unique<Program>(*server_, testName());
     ASSERT_TRUE(program_->hasProcess());
     ASSERT_TRUE(waitUntil([&] { return program_->findWindow(); }, startTimeout))

@@ -28,6 +28,8 @@ protected:
     void TearDown() override;
 
     Program& program() { return *program_; }
+    // Whether a window manager places the windows, rather than the program.
+    static bool windowManagerPlacesWindows() { return server_->placesWindows(); }
     Frame grabFrame();
     void type(const Key& key, int times = 1) { program_->type(key, times); }
     // Types the keys of a word, one press each.

@@ -17,6 +17,18 @@ TEST_F(TarnelWindow, FirstFrameShowsTheWholeStackOnTheLeftPeg) {
     EXPECT_EQ(stackMismatch(grabFrame(), 0), "");
 }
 
+// A user sees the window on the screen as the program drew it: under weston,
+// once its compositor has put the window on its output.
+TEST_F(TarnelWindow, ScreenShowsTheWindowAsDrawn) {
+    EXPECT_TRUE(awaitFrame(
+        [&](const Frame& drawn) {
+            return program().grabShown() == drawn ? ""
+                                                  : "the screen shows the window otherwise "
+                                                    "than the program drew it";
+        },
+        keyTimeout));
+}
+
 TEST_F(TarnelWindow, SolveEndsWithTheStackOnTheRightPegLeavingNoTrail) {
     type(letter('j'), fastSolve);
     const Frame start = grabFrame();

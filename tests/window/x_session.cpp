@@ -6,14 +6,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <thread>
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -26,7 +29,9 @@ pid_t spawn(const std::vector<std::string>& command, const std::vector<std::stri
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // One file for both: one offset, so that neither writes over the other.
+    const int err =
+        errPath == outPath ? dup(out) : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0) _exit(127);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
@@ -81,29 +86,252 @@ std::string readLine(int fd) {
     return line;
 }
 
+// An X server makes /tmp/.X<N>-lock, holding its process id, before it takes
+// display N. Weston takes one for XWayland, so its lock tells which it took.
+std::optional<std::string> displayLockedBy(pid_t pid) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/tmp", error)) {
+        const std::string file = entry.path().filename();
+        const std::string prefix = ".X";
+        const std::string suffix = "-lock";
+        if (file.size() <= prefix.size() + suffix.size() || file.rfind(prefix, 0) != 0 ||
+            file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0) {
+            continue;
+        }
+        std::istringstream text(readFile(entry.path()));
+        pid_t owner = 0;
+        if (text >> owner && owner == pid) {
+            return ":" + file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
+        }
+    }
+    return std::nullopt;
+}
+
+// A window's property of the given type, as Xlib hands it over; empty when
+// the window does not have it.
+std::string property(Display* display, Window window, const char* name, Atom type) {
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    std::string value;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, type,
+                           &actualType, &format, &count, &left, &data) == Success &&
+        data != nullptr) {
+        // Xlib hands 32-bit items over as longs.
+        const std::size_t size = format == 32 ? sizeof(long) : format / 8;
+        value.assign(reinterpret_cast<const char*>(data), count * size);
+    }
+    if (data != nullptr) XFree(data);
+    return value;
+}
+
+// The name of the display's window manager, as it gives it on the window
+// that the root names; empty when none runs.
+std::string windowManagerName(Display* display) {
+    const std::string check =
+        property(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    if (check.size() != sizeof(long)) return "";
+    long manager = 0;
+    std::memcpy(&manager, check.data(), sizeof manager);
+    return property(display, static_cast<Window>(manager), "_NET_WM_NAME",
+                    XInternAtom(display, "UTF8_STRING", False));
+}
+
+// A connection to the display, on which a window gone is no error.
+Display* openDisplay(const std::string& name) {
+    Display* display = XOpenDisplay(name.c_str());
+    if (display != nullptr) XSetErrorHandler(ignoreXError);
+    return display;
+}
+
+// Asks a server to end, and ends it when it does not.
+void stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    if (!waitForExit(pid, exitTimeout)) killAndReap(pid);
+}
+
+// The name under which weston's window manager runs on its XWayland.
+const std::string westonWindowManager = "Weston WM";
+
+// The viewable window of the given name anywhere below the root: with a
+// window manager, a window is the child of the frame that the manager makes.
+Window viewableWindowNamed(Display* display, const std::string& wanted) {
+    std::vector<Window> unseen{DefaultRootWindow(display)};
+    while (!unseen.empty()) {
+        const Window window = unseen.back();
+        unseen.pop_back();
+        char* name = nullptr;
+        XWindowAttributes attributes;
+        const bool found = XFetchName(display, window, &name) != 0 && name == wanted &&
+                           XGetWindowAttributes(display, window, &attributes) != 0 &&
+                           attributes.map_state == IsViewable;
+        if (name != nullptr) XFree(name);
+        if (found) return window;
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
+            unseen.insert(unseen.end(), children, children + count);
+        }
+        if (children != nullptr) XFree(children);
+    }
+    return 0;
+}
+
+// The pixels of a rectangle of a window, as red, green and blue.
+Frame readImage(Display* display, Window window, const Placement& area) {
+    Frame frame;
+    XImage* image =
+        XGetImage(display, window, area.x, area.y, area.width, area.height, AllPlanes, ZPixmap);
+    if (image == nullptr) return frame;
+    auto channel = [](unsigned long pixel, unsigned long mask) {
+        return static_cast<std::uint8_t>((pixel & mask) >> __builtin_ctzl(mask));
+    };
+    frame.width = image->width;
+    frame.height = image->height;
+    for (int y = 0; y < image->height; ++y) {
+        for (int x = 0; x < image->width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            frame.pixels.push_back({channel(pixel, image->red_mask),
+                                    channel(pixel, image->green_mask),
+                                    channel(pixel, image->blue_mask)});
+        }
+    }
+    XDestroyImage(image);
+    return frame;
+}
+
 }  // namespace
 
+// An Xvfb on a free display, with one connection to it.
+class Xvfb {
+public:
+    Xvfb(const std::string& size, const std::string& log) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        // -displayfd: the server picks a free display and writes its number here.
+        // -terminate: it also ends when this program's connection goes.
+        pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size,
+                      "-nolisten", "tcp", "-terminate"},
+                     {}, log, log);
+        close(fds[1]);
+        name_ = ":" + readLine(fds[0]);
+        close(fds[0]);
+        display_ = name_ == ":" ? nullptr : openDisplay(name_);
+    }
+    ~Xvfb() {
+        if (display_ != nullptr) XCloseDisplay(display_);
+        stop(pid_);
+    }
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+    Display* display() const { return display_; }
+    const std::string& name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+    Display* display_ = nullptr;
+};
+
 XServer::XServer() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    // -displayfd: the server picks a free display and writes its number here.
-    // -terminate: it also ends when this program's connection goes.
-    pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                  "-nolisten", "tcp", "-terminate"},
-                 {}, "xvfb.log", "xvfb.log");
-    close(fds[1]);
-    name_ = ":" + readLine(fds[0]);
-    close(fds[0]);
-    display_ = name_ == ":" ? nullptr : XOpenDisplay(name_.c_str());
-    if (display_ != nullptr) XSetErrorHandler(ignoreXError);
+    const char* server = std::getenv("TARNEL_SERVER");
+    const std::string kind = server == nullptr ? "" : server;
+    if (kind.empty() || kind == "xvfb") {
+        xvfb_ = std::make_unique<Xvfb>("1280x1024x24", "xvfb.log");
+        name_ = xvfb_->name();
+        if (display() == nullptr) problem_ = "Xvfb did not start; see xvfb.log";
+    } else if (kind == "weston") {
+        startWeston();
+    } else {
+        problem_ = "TARNEL_SERVER is '" + kind + "'; it can be xvfb or weston";
+    }
+    int event = 0;
+    int error = 0;
+    int major = 0;
+    int minor = 0;
+    if (problem_.empty() && XTestQueryExtension(screen(), &event, &error, &major, &minor) == 0) {
+        problem_ = "the X server on " + xvfb_->name() + " has no XTEST extension to type keys";
+    }
+}
+
+void XServer::startWeston() {
+    // The logs are named after the test program, which shares its folder
+    // with the others.
+    const std::string program = program_invocation_short_name;
+    // Weston's headless back end has no seat: it never gives a window the
+    // keyboard, and its window manager then keeps the X focus from every
+    // window. So weston runs in an Xvfb of its own, whose keyboard is its
+    // seat's, in a window that fills the Xvfb's screen, so that the pointer
+    // is always over it and the keys always reach it.
+    const std::string xvfbLog = program + ".xvfb.log";
+    xvfb_ = std::make_unique<Xvfb>("2560x1600x24", xvfbLog);
+    if (screen() == nullptr) {
+        problem_ = "Xvfb did not start for weston; see " + xvfbLog;
+        return;
+    }
+    // Weston's sockets and XWayland's go in a folder of this server's own, so
+    // that test programs running side by side each have their own weston.
+    std::string folder = std::filesystem::temp_directory_path() / "tarnel-weston-XXXXXX";
+    if (mkdtemp(folder.data()) == nullptr) {
+        problem_ = "no folder of its own for weston";
+        return;
+    }
+    runtimeDir_ = folder;
+    // The output is as large as a desktop's, with room for every size the
+    // tests give the window. The pixman renderer composes the output, as a
+    // desktop's compositor does. No weston.ini, so that a user's own cannot
+    // change the desktop.
+    const std::string log = program + ".weston.log";
+    weston_ = spawn({"weston", "--backend=x11-backend.so", "--width=2560", "--height=1600",
+                     "--use-pixman", "--xwayland", "--no-config", "--socket=tarnel"},
+                    {"DISPLAY=" + xvfb_->name(), "XDG_RUNTIME_DIR=" + runtimeDir_}, log, log);
+    // Weston starts XWayland once the first X client connects.
+    bool ended = false;
+    waitUntil(
+        [&] {
+            const std::optional<std::string> locked = displayLockedBy(weston_);
+            if (!locked) return ended = waitpid(weston_, nullptr, WNOHANG) == weston_;
+            name_ = *locked;
+            xwayland_ = openDisplay(name_);
+            return xwayland_ != nullptr;
+        },
+        serverTimeout);
+    if (ended) weston_ = -1;
+    if (xwayland_ == nullptr) {
+        problem_ = "weston's XWayland did not start; see " + log;
+    } else if (!waitUntil([&] { return windowManagerName(xwayland_) == westonWindowManager; },
+                          serverTimeout)) {
+        // Until weston's window manager runs, a window would not be managed:
+        // and where it never comes, this is not weston's XWayland.
+        problem_ = "the X server on " + name_ +
+                   " is not weston's XWayland: its window manager is '" +
+                   windowManagerName(xwayland_) + "', not '" + westonWindowManager + "'";
+    }
+    // The pointer rests on weston's panel at the top left, where no window
+    // goes, so that the cursor that weston draws covers no window.
+    XTestFakeMotionEvent(screen(), -1, 0, 0, CurrentTime);
+    XSync(screen(), False);
 }
 
 XServer::~XServer() {
-    if (display_ != nullptr) XCloseDisplay(display_);
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        if (!waitForExit(pid_, exitTimeout)) killAndReap(pid_);
-    }
+    if (xwayland_ != nullptr) XCloseDisplay(xwayland_);
+    stop(weston_);
+    std::error_code error;
+    if (!runtimeDir_.empty()) std::filesystem::remove_all(runtimeDir_, error);
+}
+
+Display* XServer::display() const {
+    if (xwayland_ != nullptr) return xwayland_;
+    return xvfb_ ? xvfb_->display() : nullptr;
+}
+
+Display* XServer::screen() const {
+    return xvfb_ ? xvfb_->display() : nullptr;
 }
 
 Key letter(char c) {
@@ -124,7 +352,10 @@ std::vector<std::string> programCommand() {
 }
 
 Program::Program(const XServer& server, const std::string& name)
-    : display_(server.display()), outPath_(name + ".stdout"), errPath_(name + ".stderr") {
+    : display_(server.display()),
+      screen_(server.screen()),
+      outPath_(name + ".stdout"),
+      errPath_(name + ".stderr") {
     pid_ =
         spawn(programCommand(), {"DISPLAY=" + server.name(), "MESA_DEBUG=1"}, outPath_, errPath_);
 }
@@ -134,25 +365,7 @@ Program::~Program() {
 }
 
 bool Program::findWindow() {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) == 0) {
-        return false;
-    }
-    window_ = 0;
-    for (unsigned i = 0; i < count; ++i) {
-        char* name = nullptr;
-        XWindowAttributes attributes;
-        if (XFetchName(display_, children[i], &name) != 0 && std::string(name) == "tarnel" &&
-            XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
-            attributes.map_state == IsViewable) {
-            window_ = children[i];
-        }
-        if (name != nullptr) XFree(name);
-    }
-    if (children != nullptr) XFree(children);
+    window_ = viewableWindowNamed(display_, "tarnel");
     return window_ != 0;
 }
 
@@ -201,39 +414,27 @@ std::optional<Placement> Program::placement() const {
 }
 
 Frame Program::grabFrame() const {
-    Frame frame;
     XWindowAttributes attributes;
-    if (XGetWindowAttributes(display_, window_, &attributes) == 0) return frame;
-    XImage* image =
-        XGetImage(display_, window_, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-    if (image == nullptr) return frame;
-    auto channel = [](unsigned long pixel, unsigned long mask) {
-        return static_cast<std::uint8_t>((pixel & mask) >> __builtin_ctzl(mask));
-    };
-    frame.width = image->width;
-    frame.height = image->height;
-    for (int y = 0; y < image->height; ++y) {
-        for (int x = 0; x < image->width; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            frame.pixels.push_back({channel(pixel, image->red_mask),
-                                    channel(pixel, image->green_mask),
-                                    channel(pixel, image->blue_mask)});
-        }
-    }
-    XDestroyImage(image);
-    return frame;
+    if (XGetWindowAttributes(display_, window_, &attributes) == 0) return {};
+    return readImage(display_, window_, {0, 0, attributes.width, attributes.height});
+}
+
+Frame Program::grabShown() const {
+    const std::optional<Placement> where = placement();
+    if (!where) return {};
+    return readImage(screen_, DefaultRootWindow(screen_), *where);
 }
 
 void Program::type(const Key& key, int times) const {
-    const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
-    const KeyCode code = XKeysymToKeycode(display_, key.symbol);
+    const KeyCode shift = XKeysymToKeycode(screen_, XK_Shift_L);
+    const KeyCode code = XKeysymToKeycode(screen_, key.symbol);
     for (int i = 0; i < times; ++i) {
-        if (key.shifted) XTestFakeKeyEvent(display_, shift, True, CurrentTime);
-        XTestFakeKeyEvent(display_, code, True, CurrentTime);
-        XTestFakeKeyEvent(display_, code, False, CurrentTime);
-        if (key.shifted) XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+        if (key.shifted) XTestFakeKeyEvent(screen_, shift, True, CurrentTime);
+        XTestFakeKeyEvent(screen_, code, True, CurrentTime);
+        XTestFakeKeyEvent(screen_, code, False, CurrentTime);
+        if (key.shifted) XTestFakeKeyEvent(screen_, shift, False, CurrentTime);
     }
-    XSync(display_, False);
+    XSync(screen_, False);
 }
 
 void Program::resize(int width, int height) const {

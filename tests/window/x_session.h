@@ -5,8 +5,10 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frame.h"
@@ -21,6 +23,19 @@ using std::chrono::seconds;
 constexpr milliseconds pollInterval{10};
 // Generous: Mesa's software renderer under Xvfb can be slow on a busy machine.
 constexpr seconds exitTimeout{10};
+// A compositor starts XWayland and its window manager as well.
+constexpr seconds serverTimeout{30};
+
+// Polls the condition until it holds; false when the timeout passes first.
+template <typename Condition>
+bool waitUntil(Condition done, milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (!done()) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(pollInterval);
+    }
+    return true;
+}
 
 // Starts a child that dies with this process, with its output in the given files.
 pid_t spawn(const std::vector<std::string>& command, const std::vector<std::string>& environment,
@@ -32,20 +47,42 @@ void killAndReap(pid_t pid);
 std::string describeStatus(int status);
 std::string readFile(const std::string& path);
 
-// A private X server on a free display, as large as the test screen.
+class Xvfb;
+
+// A private X server on a free display, as large as the test screen. By
+// default an Xvfb with no window manager, where keys are typed with XTest.
+// When TARNEL_SERVER is "weston", the XWayland of a private weston, as a
+// Wayland desktop runs an X program: weston's window manager frames the
+// window and places it where it chooses, weston shows it on its output, and
+// the keys reach the program through weston's seat. That output and that
+// seat's keyboard are those of an Xvfb of weston's own, the screen, where the
+// keys are typed with XTest.
 class XServer {
 public:
     XServer();
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
-    Display* display() const { return display_; }
+    // Where the program runs and its window is seen.
+    Display* display() const;
     const std::string& name() const { return name_; }
+    // The screen that a user looks at and whose keyboard types: under
+    // weston its Xvfb, else the program's own server.
+    Display* screen() const;
+    // Why the server cannot serve the tests; empty once it can.
+    const std::string& problem() const { return problem_; }
+    // Whether a window manager places the windows, rather than the program.
+    bool placesWindows() const { return xwayland_ != nullptr; }
 
 private:
-    pid_t pid_ = -1;
+    void startWeston();
+
+    std::unique_ptr<Xvfb> xvfb_;
+    pid_t weston_ = -1;
+    std::string runtimeDir_;
+    Display* xwayland_ = nullptr;
     std::string name_;
-    Display* display_ = nullptr;
+    std::string problem_;
 };
 
 struct Key {
@@ -89,6 +126,8 @@ public:
     bool running();
     std::optional<Placement> placement() const;
     Frame grabFrame() const;
+    // What the screen shows where the window stands.
+    Frame grabShown() const;
     void type(const Key& key, int times = 1) const;
     void resize(int width, int height) const;
     std::string output() const { return readFile(outPath_); }
@@ -96,6 +135,7 @@ public:
 
 private:
     Display* display_;
+    Display* screen_;
     pid_t pid_ = -1;
     Window window_ = 0;
     std::string outPath_, errPath_;
