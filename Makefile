@@ -1,11 +1,13 @@
 # The two set-up commands: `make run` opens the window, `make test` runs every test.
 # The others: `make screenshot`, `make demo`, `make package`, `make bench`,
-# `make fuzz` and `make lint`.
+# `make fuzz` and `make lint`; `make windows` cross-builds the Windows program
+# and its packages.
 BUILD_DIR ?= build
+WINDOWS_DIR ?= build-windows
 SANITIZE_DIR ?= build-sanitize
 FUZZ_SECONDS ?= 60
 
-.PHONY: run test test-linux build sanitize-build screenshot demo package bench fuzz lint
+.PHONY: run test test-linux build sanitize-build screenshot demo package bench fuzz lint windows test-windows
 
 run: build
 	@if [ -z "$${DISPLAY:-}" ]; then \
@@ -24,6 +26,26 @@ test-linux: CMAKE_FLAGS = -DTARNEL_BENCH=ON
 test-linux: build sanitize-build
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error
 	cd $(SANITIZE_DIR) && ctest --output-on-failure --no-tests=error
+
+# The Windows program, tarnel.exe, its zip and its installer, in
+# $(WINDOWS_DIR)/; cpack under umask 022, as for the .deb.
+windows:
+	sh scripts/install-deps windows
+	cmake -S . -B $(WINDOWS_DIR) --toolchain cmake/toolchain-windows-x86_64.cmake $(WINDOWS_CMAKE_FLAGS)
+	cmake --build $(WINDOWS_DIR) --parallel
+	cd $(WINDOWS_DIR) && umask 022 && cpack -G "ZIP;NSIS"
+
+# The Windows tests, under Wine; reported skipped, by name, where the tools
+# cannot be had.
+WINDOWS_TESTS = windows-program windows-zip windows-freeglut-source windows-installer windows-reproducible
+WINDOWS_TOOLS = x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump makensis rsvg-convert icotool wrestool \
+	wine wineserver Xvfb xdotool import unzip git
+test-windows:
+	sh scripts/install-deps windows
+	@status=0; sh scripts/require-tools windows "$(WINDOWS_TESTS)" $(WINDOWS_TOOLS) || status=$$?; \
+	if [ $$status -eq 0 ]; then \
+		$(MAKE) windows && cd $(WINDOWS_DIR) && ctest --output-on-failure --no-tests=error; \
+	elif [ $$status -ne 1 ]; then exit $$status; fi
 
 build:
 	sh scripts/install-deps $(DEPS)

@@ -60,16 +60,16 @@ set(CPACK_PACKAGE_FILE_NAME tarnel-${PROJECT_VERSION}-win64)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY tarnel)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY tarnel)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt)
-# The debug information stays out of the packages.
-set(CPACK_STRIP_FILES ON)
-if(NOT CMAKE_STRIP)
-  message(FATAL_ERROR "strip not found: it takes the debug information out of the packages")
-endif()
+# The packages hold the program as it is linked, without its debug
+# information: the linker leaves it out and writes no time into the header,
+# where strip would write one.
+target_link_options(tarnel PRIVATE -s)
 
 # The installer: into Program Files, a Start-menu entry, and an uninstaller
 # listed among the installed programs with the program's icon. Each file it
 # unpacks takes the time of the unpacking, so that the installer holds no time
-# of the build.
+# of the build. The uninstaller removes the vendor's registry key as well,
+# once it has emptied it.
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_PACKAGE_NAME tarnel)
 set(CPACK_NSIS_DISPLAY_NAME tarnel)
@@ -78,7 +78,12 @@ set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
 set(CPACK_NSIS_INSTALLED_ICON_NAME tarnel.exe)
 set(CPACK_NSIS_MUI_ICON ${TARNEL_ICON})
 set(CPACK_NSIS_MUI_UNIICON ${TARNEL_ICON})
-set(CPACK_NSIS_DEFINES "SetDateSave off")
+# cpack reads the text back as CMake code: the backslash goes in twice.
+set(CPACK_NSIS_DEFINES
+    "SetDateSave off
+Function un.onUninstSuccess
+  DeleteRegKey /ifempty SHCTX 'Software\\\\${TARNEL_VENDOR}'
+FunctionEnd")
 
 # Read by cpack before it packs: the time the zip's files carry, and the
 # installer's name.

@@ -1,0 +1,56 @@
+#!/bin/sh
+# The zip as a Windows user unpacks it: one folder holding the program, the
+# licence and a read-me with the keys, the two texts with the line ends every
+# Windows editor reads, and the program without its debug information.
+# Usage: zip-test.sh BUILD_DIR SOURCE_DIR VERSION
+set -eu
+build=$1 source=$2 version=$3
+name=tarnel-$version-win64
+zip=$build/$name.zip
+failures=0
+fail() {
+    echo "windows-zip: $*" >&2
+    failures=$((failures + 1))
+}
+[ -f "$zip" ] || { fail "there is no $zip (cpack makes it)"; exit 1; }
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+listed=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
+listed=${listed% }
+expected="$name/LICENSE.txt $name/README.txt $name/tarnel.exe"
+[ "$listed" = "$expected" ] || fail "the zip holds: $listed; expected: $expected"
+
+cr=$(printf '\r')
+for text in LICENSE.txt README.txt; do
+    # A member that is missing has been named above.
+    if ! unzip -p "$zip" "$name/$text" >"$tmp/$text" 2>/dev/null; then
+        rm -f "$tmp/$text"
+        continue
+    fi
+    lines=$(wc -l <"$tmp/$text")
+    crlf=$(grep -c "$cr\$" "$tmp/$text" || true)
+    if [ "$lines" -eq 0 ] || [ "$crlf" != "$lines" ]; then
+        fail "$text: $crlf of its $lines lines end in CR LF"
+    fi
+    [ "$(tail -c 1 "$tmp/$text" | od -An -tu1 | tr -d ' ')" = 10 ] || fail "$text: the last line has no line end"
+done
+if [ -f "$tmp/LICENSE.txt" ]; then
+    tr -d '\r' <"$tmp/LICENSE.txt" | cmp -s - "$source/LICENSE" || fail "LICENSE.txt is not the text of LICENSE"
+fi
+if [ -f "$tmp/README.txt" ]; then
+    grep -q "^tarnel $version " "$tmp/README.txt" || fail "README.txt does not begin with tarnel $version"
+    # Each key on a line of its own; the eye keys in pairs, lower case first.
+    for key in s r j k 'x, X' 'y, Y' 'z, Z'; do
+        grep -q "^  $key  " "$tmp/README.txt" || fail "README.txt does not list the key $key"
+    done
+    grep -q 'LICENSE.txt' "$tmp/README.txt" || fail "README.txt does not point to LICENSE.txt"
+fi
+if unzip -p "$zip" "$name/tarnel.exe" >"$tmp/tarnel.exe" 2>/dev/null; then
+    debug=$(x86_64-w64-mingw32-objdump -h "$tmp/tarnel.exe" | awk '$2 ~ /^\.debug/ { print $2 }' | tr '\n' ' ')
+    debug=${debug% }
+    [ -z "$debug" ] || fail "the zip's tarnel.exe keeps its debug information: $debug"
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+echo "windows-zip: $name.zip holds $listed"
