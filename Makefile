@@ -77,7 +77,7 @@ package: build
 	cd $(BUILD_DIR) && umask 022 && cpack -G DEB
 
 bench:
-	sh scripts/install-deps bench
+	sh scripts/install-deps bench windows
 	sh scripts/bench
 
 fuzz: DEPS = test
