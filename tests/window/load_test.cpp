@@ -33,8 +33,7 @@ TEST_F(TarnelWindow, FirstWindowIs512By512AtTheScreensTopLeft) {
     EXPECT_EQ(placement->width, firstWindowSize) << "the first window's width";
     EXPECT_EQ(placement->height, firstWindowSize) << "the first window's height";
     EXPECT_EQ(placement->x, frame.left)
-        << "the first window's left edge on the screen, inside a frame " << frame.left
-        << " wide";
+        << "the first window's left edge on the screen, inside a frame " << frame.left << " wide";
     EXPECT_EQ(placement->y, frame.top)
         << "the first window's top edge on the screen, inside a frame " << frame.top << " high";
 }
