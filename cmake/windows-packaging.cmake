@@ -42,7 +42,7 @@ add_custom_target(tarnel-icon DEPENDS ${TARNEL_ICON})
 set(resources ${PROJECT_BINARY_DIR}/tarnel.rc)
 configure_file(data/windows/tarnel.rc.in ${resources} @ONLY)
 target_sources(tarnel PRIVATE ${resources})
-set_source_files_properties(${resources} PROPERTIES OBJECT_DEPENDS ${TARNEL_ICON})
+set_source_files_properties(${resources} TARGET_DIRECTORY tarnel PROPERTIES OBJECT_DEPENDS ${TARNEL_ICON})
 add_dependencies(tarnel tarnel-icon)
 
 # Beside the program, its licence and a short read-me, with the line ends

@@ -9,56 +9,18 @@
 set -eu
 source=$(cd "$1" && pwd -P)
 here=$(cd "$(dirname "$0")" && pwd -P)
-
-fail() {
-    echo "reproducible: $*" >&2
-    exit 1
-}
-
-if [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" != "$source" ]; then
-    echo "reproducible: $source is not a git work tree of its own, so there is no commit to clone"
-    exit 77
-fi
-commit=$(git -C "$source" rev-parse HEAD)
-git -C "$source" diff --quiet HEAD -- ||
-    echo "reproducible: the work tree has changes that are not committed; the clones build $commit without them"
-
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-trap 'exit 1' INT TERM
-first=$tmp/first/tarnel
-second=$tmp/elsewhere/at/another/depth/tarnel-clone
+test_name=reproducible
+# shellcheck source=tests/two-clones.sh
+. "$here/../two-clones.sh"
 # The maintainer comes from the environment of the configure.
 name='Pat Packager'
 address=pat@packager.invalid
 maintainer="$name <$address>"
+export DEBFULLNAME="$name" DEBEMAIL="$address"
 
-# Clones the commit into DIR and runs make package there, under UMASK, in the
-# time zone TZ and the locale LC_ALL; the make that runs this test must not
-# pass its own settings on.
-package() {
-    dir=$1
-    mkdir -p "$(dirname "$dir")"
-    (
-        unset MAKEFLAGS MFLAGS MAKELEVEL
-        umask "$2"
-        export TZ="$3" LC_ALL="$4" DEBFULLNAME="$name" DEBEMAIL="$address"
-        git clone --quiet "$source" "$dir"
-        git -C "$dir" checkout --quiet --detach "$commit"
-        cd "$dir"
-        make package CMAKE_FLAGS=-DBUILD_TESTING=OFF
-    ) >"$dir.log" 2>&1 || fail "make package failed in $dir: $(tail -n 30 "$dir.log")"
-    deb=$(ls "$dir"/build/tarnel_*.deb 2>/dev/null) || fail "make package made no .deb under $dir/build"
-}
-
-started=$(date +%s)
-package "$first" 022 UTC0 C
-first_deb=$deb
-while [ "$(date +%s)" -le "$started" ]; do
-    sleep 1
-done
-package "$second" 077 XST-5:30 C.UTF-8
-second_deb=$deb
+build_twice package CMAKE_FLAGS=-DBUILD_TESTING=OFF
+first_deb=$(ls "$first"/build/tarnel_*.deb 2>/dev/null) || fail "make package made no .deb under $first/build"
+second_deb=$(ls "$second"/build/tarnel_*.deb 2>/dev/null) || fail "make package made no .deb under $second/build"
 
 [ "$(basename "$first_deb")" = "$(basename "$second_deb")" ] ||
     fail "the two builds name their packages $(basename "$first_deb") and $(basename "$second_deb")"

@@ -7,15 +7,11 @@
 # Usage: freeglut-source-test.sh BUILD_DIR SOURCE_DIR VERSION
 set -eu
 build=$(cd "$1" && pwd -P) source=$(cd "$2" && pwd -P)
-failures=0
-fail() {
-    echo "windows-freeglut-source: $*" >&2
-    failures=$((failures + 1))
-}
+test_name=windows-freeglut-source
+# shellcheck source=tests/windows-package/check.sh
+. "$(dirname "$0")/check.sh"
 release=$(ls "$build"/freeglut/freeglut-*.tar.gz 2>/dev/null) ||
-    { fail "the build tree holds no freeglut tarball in $build/freeglut"; exit 1; }
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+    stop "the build tree holds no freeglut tarball in $build/freeglut"
 
 # configure NAME TARBALL: configures a new build tree NAME with TARBALL as
 # freeglut's source; its output in NAME.log.
@@ -47,5 +43,4 @@ else
         fail "the configure's message does not name the missing $tmp/missing.tar.gz: $(cat "$tmp/missing.log")"
 fi
 
-[ "$failures" -eq 0 ] || exit 1
-echo "windows-freeglut-source: the release tarball configures; another file and a missing one stop the configure, named"
+passed "the release tarball configures; another file and a missing one stop the configure, named"

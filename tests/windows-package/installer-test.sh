@@ -16,7 +16,7 @@ wine_run=$source/scripts/wine-run
 . "$source/scripts/x-session.sh"
 failures=0
 check() {
-    echo "windows-installer: $*" >&2
+    printf 'windows-installer: %s\n' "$*" >&2
     failures=$((failures + 1))
 }
 [ -f "$setup" ] || fail "there is no $setup (cpack makes it)"
@@ -31,7 +31,7 @@ start_server
 # has stopped.
 leftovers() {
     wineserver --wait
-    find "$WINEPREFIX" -iname '*tarnel*' | sed "s|^$WINEPREFIX/||"
+    find "$WINEPREFIX" -ipath '*tarnel*' | sed "s|^$WINEPREFIX/||"
     grep -i -h tarnel "$WINEPREFIX"/*.reg || true
 }
 

@@ -7,17 +7,13 @@
 set -eu
 build=$1 source=$2 version=$3
 here=$(cd "$(dirname "$0")" && pwd -P)
+test_name=windows-program
+# shellcheck source=tests/windows-package/check.sh
+. "$here/check.sh"
 # shellcheck source=tests/windows-package/pe.sh
 . "$here/pe.sh"
 exe=$build/tarnel.exe
-failures=0
-fail() {
-    echo "windows-program: $*" >&2
-    failures=$((failures + 1))
-}
-[ -f "$exe" ] || { fail "there is no $exe"; exit 1; }
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+[ -f "$exe" ] || stop "there is no $exe"
 
 # The DLLs that come with every Windows: the C runtime, the kernel, windows
 # and their drawing, OpenGL with GLU, the multimedia timer, the registry.
@@ -81,5 +77,4 @@ else
     fail "tarnel.exe has no version resource"
 fi
 
-[ "$failures" -eq 0 ] || exit 1
-echo "windows-program: tarnel.exe is a 64-bit GUI program importing only $imports, with no link time, its icon and version $version"
+passed "tarnel.exe is a 64-bit GUI program importing only $imports, with no link time, its icon and version $version"

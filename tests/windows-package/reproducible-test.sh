@@ -11,52 +11,14 @@
 set -eu
 source=$(cd "$2" && pwd -P) version=$3
 here=$(cd "$(dirname "$0")" && pwd -P)
+test_name=windows-reproducible
+# shellcheck source=tests/two-clones.sh
+. "$here/../two-clones.sh"
 # shellcheck source=tests/windows-package/pe.sh
 . "$here/pe.sh"
 name=tarnel-$version-win64
 
-fail() {
-    echo "windows-reproducible: $*" >&2
-    exit 1
-}
-
-if [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" != "$source" ]; then
-    echo "windows-reproducible: $source is not a git work tree of its own, so there is no commit to clone"
-    exit 77
-fi
-commit=$(git -C "$source" rev-parse HEAD)
-git -C "$source" diff --quiet HEAD -- ||
-    echo "windows-reproducible: the work tree has changes that are not committed; the clones build $commit without them"
-
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-trap 'exit 1' INT TERM
-first=$tmp/first/tarnel
-second=$tmp/elsewhere/at/another/depth/tarnel-clone
-
-# Clones the commit into DIR and runs make windows there, under UMASK, in the
-# time zone TZ and the locale LC_ALL; the make that runs this test must not
-# pass its own settings on.
-build() {
-    dir=$1
-    mkdir -p "$(dirname "$dir")"
-    (
-        unset MAKEFLAGS MFLAGS MAKELEVEL
-        umask "$2"
-        export TZ="$3" LC_ALL="$4"
-        git clone --quiet "$source" "$dir"
-        git -C "$dir" checkout --quiet --detach "$commit"
-        cd "$dir"
-        make windows WINDOWS_CMAKE_FLAGS=-DBUILD_TESTING=OFF
-    ) >"$dir.log" 2>&1 || fail "make windows failed in $dir: $(tail -n 30 "$dir.log")"
-}
-
-started=$(date +%s)
-build "$first" 022 UTC0 C
-while [ "$(date +%s)" -le "$started" ]; do
-    sleep 1
-done
-build "$second" 077 XST-5:30 C.UTF-8
+build_twice windows WINDOWS_CMAKE_FLAGS=-DBUILD_TESTING=OFF
 
 # first_difference A B: the offset of the first byte in which A and B differ.
 first_difference() {
@@ -78,7 +40,14 @@ for file in tarnel.exe "$name.zip" "$name-setup.exe"; do
         members=$(cd "$tmp/a" && for member in $(unzip -Z1 "$a"); do
             cmp -s "$tmp/a/$member" "$tmp/b/$member" || printf '%s ' "$member"
         done)
-        where="the members ${members:-(none: their times, names or modes)}" ;;
+        if [ -n "$members" ]; then
+            where="the members $members"
+        else
+            # The same contents: the entries' times, names or modes differ.
+            unzip -Zv "$a" | grep -v '^Archive: ' >"$tmp/a.list"
+            unzip -Zv "$b" | grep -v '^Archive: ' >"$tmp/b.list"
+            where="the entries: $(diff "$tmp/a.list" "$tmp/b.list" | sed -n 's/^[<>] *//p' | head -n 6 | tr '\n' ';')"
+        fi ;;
     *.exe) where="byte $at, in $(pe_section "$a" "$at")" ;;
     esac
     echo "windows-reproducible: $file differs between the clones: $where" >&2

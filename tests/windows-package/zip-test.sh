@@ -7,14 +7,10 @@ set -eu
 build=$1 source=$2 version=$3
 name=tarnel-$version-win64
 zip=$build/$name.zip
-failures=0
-fail() {
-    echo "windows-zip: $*" >&2
-    failures=$((failures + 1))
-}
-[ -f "$zip" ] || { fail "there is no $zip (cpack makes it)"; exit 1; }
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+test_name=windows-zip
+# shellcheck source=tests/windows-package/check.sh
+. "$(dirname "$0")/check.sh"
+[ -f "$zip" ] || stop "there is no $zip (cpack makes it)"
 
 listed=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
 listed=${listed% }
@@ -52,5 +48,4 @@ if unzip -p "$zip" "$name/tarnel.exe" >"$tmp/tarnel.exe" 2>/dev/null; then
     [ -z "$debug" ] || fail "the zip's tarnel.exe keeps its debug information: $debug"
 fi
 
-[ "$failures" -eq 0 ] || exit 1
-echo "windows-zip: $name.zip holds $listed"
+passed "$name.zip holds $listed"
