@@ -125,8 +125,8 @@ std::vector<std::string> programCommand() {
 
 Program::Program(const XServer& server, const std::string& name)
     : display_(server.display()), outPath_(name + ".stdout"), errPath_(name + ".stderr") {
-    pid_ = spawn(programCommand(), {"DISPLAY=" + server.name(), "MESA_DEBUG=1"}, outPath_,
-                 errPath_);
+    pid_ =
+        spawn(programCommand(), {"DISPLAY=" + server.name(), "MESA_DEBUG=1"}, outPath_, errPath_);
 }
 
 Program::~Program() {
