@@ -64,15 +64,22 @@ windows:
 	cd $(WINDOWS_DIR) && umask 022 && cpack -G "ZIP;NSIS"
 
 # The Windows tests, under Wine; reported skipped, by name, where the tools
-# cannot be had.
-WINDOWS_TESTS = windows-program windows-zip windows-freeglut-source windows-installer windows-reproducible
+# cannot be had: the logic tests, the native build's window tests against
+# tarnel.exe, and the program and its packages.
+WINDOWS_TESTS = puzzle_test solver_test animation_test shell_test load_values_test \
+	wine_window_test wine_picture_test wine_load_test \
+	windows-program windows-zip windows-freeglut-source windows-installer windows-reproducible
 WINDOWS_TOOLS = x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump makensis rsvg-convert icotool wrestool \
-	wine wineserver Xvfb xdotool import unzip git
-test-windows:
+	wine wineserver flock Xvfb xdotool import unzip git
+# The window tests come from the native build, as make test-linux builds it.
+test-windows: DEPS = test
+test-windows: CMAKE_FLAGS = -DTARNEL_BENCH=ON
+test-windows: build
 	sh scripts/install-deps windows
 	@status=0; sh scripts/require-tools windows "$(WINDOWS_TESTS)" $(WINDOWS_TOOLS) || status=$$?; \
 	if [ $$status -eq 0 ]; then \
-		$(MAKE) windows && cd $(WINDOWS_DIR) && ctest --output-on-failure --no-tests=error; \
+		$(MAKE) windows WINDOWS_CMAKE_FLAGS="$(WINDOWS_CMAKE_FLAGS) -DTARNEL_HOST_TESTS=$(abspath $(BUILD_DIR))/tests/window" && \
+		cd $(WINDOWS_DIR) && ctest --output-on-failure --no-tests=error; \
 	elif [ $$status -ne 1 ]; then exit $$status; fi
 
 # The window tests once more, in the XWayland of a weston, as on a Wayland
@@ -111,7 +118,7 @@ package: build
 	cd $(BUILD_DIR) && umask 022 && cpack -G DEB
 
 bench:
-	sh scripts/install-deps bench
+	sh scripts/install-deps bench windows
 	sh scripts/bench
 
 fuzz: DEPS = test

@@ -1,11 +1,33 @@
 // What the program holds at load, seen through its window before anything
 // changes it: the first window's size and place, a solve that waits for s, and
 // a speed of the float nearest 0.1.
+#include <cstdlib>
+#include <sstream>
+
 #include "window_fixture.h"
 
 namespace {
 
+// How far the drawing area lies right of and below the window's outer corner:
+// the widths of the frame to its left and above it, which the system draws
+// around the window. Here, with no window manager, X draws no frame and the
+// drawing area is the whole window; a system that frames windows itself has
+// its widths given in TARNEL_WINDOW_FRAME, as "LEFT TOP".
+struct FrameWidths {
+    int left = 0, top = 0;
+};
+
+FrameWidths frameWidths() {
+    FrameWidths widths;
+    const char* given = std::getenv("TARNEL_WINDOW_FRAME");
+    if (given != nullptr) std::istringstream(given) >> widths.left >> widths.top;
+    return widths;
+}
+
+// The window's outer corner stands at the screen's top left, so its drawing
+// area, 512 x 512, starts just inside the frame.
 TEST_F(TarnelWindow, FirstWindowIs512By512AtTheScreensTopLeft) {
+    const FrameWidths frame = frameWidths();
     const std::optional<Placement> placement = program().placement();
     ASSERT_TRUE(placement) << "the window's attributes could not be read";
     EXPECT_EQ(placement->width, firstWindowSize) << "the first window's width";
@@ -14,8 +36,10 @@ TEST_F(TarnelWindow, FirstWindowIs512By512AtTheScreensTopLeft) {
     // window where it chooses (weston: anywhere on its output), whatever
     // place the program asks for.
     if (windowManagerPlacesWindows()) return;
-    EXPECT_EQ(placement->x, 0) << "the first window's left edge on the screen";
-    EXPECT_EQ(placement->y, 0) << "the first window's top edge on the screen";
+    EXPECT_EQ(placement->x, frame.left)
+        << "the first window's left edge on the screen, inside a frame " << frame.left << " wide";
+    EXPECT_EQ(placement->y, frame.top)
+        << "the first window's top edge on the screen, inside a frame " << frame.top << " high";
 }
 
 TEST_F(TarnelWindow, FirstPictureStaysStillUntilS) {
