@@ -83,8 +83,12 @@ for member in control data; do
 done
 
 # No error and no warning from lintian; a failing run's output shows the
-# pedantic and informational hints too.
-lintian --pedantic -I --fail-on error,warning "$deb" >"$tmp/lintian.log" 2>&1 ||
+# pedantic and informational hints too. Newer lintian runs the AppStream
+# validator over the package and fails the entry on any of the validator's
+# warnings, the accepted ones too; check-installed.sh below validates the
+# entry and names each warning it accepts.
+lintian --pedantic -I --fail-on error,warning --suppress-tags appstream-metadata-validation-failed \
+    "$deb" >"$tmp/lintian.log" 2>&1 ||
     fail "lintian complains: $(cat "$tmp/lintian.log")"
 
 root=$tmp/root
