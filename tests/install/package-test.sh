@@ -83,12 +83,17 @@ for member in control data; do
 done
 
 # No error and no warning from lintian; a failing run's output shows the
-# pedantic and informational hints too. Newer lintian runs the AppStream
-# validator over the package and fails the entry on any of the validator's
-# warnings, the accepted ones too; check-installed.sh below validates the
-# entry and names each warning it accepts.
-lintian --pedantic -I --fail-on error,warning --suppress-tags appstream-metadata-validation-failed \
-    "$deb" >"$tmp/lintian.log" 2>&1 ||
+# pedantic and informational hints too. A lintian that runs the AppStream
+# validator over the package fails the entry on any of the validator's
+# warnings, the accepted ones too, so that finding is left to
+# check-installed.sh below, which validates the entry and names each warning
+# it accepts. An older lintian has no such check and stops at a tag it does
+# not know.
+validation=appstream-metadata-validation-failed
+suppress=""
+lintian-explain-tags "$validation" >/dev/null 2>&1 && suppress="--suppress-tags $validation"
+# shellcheck disable=SC2086
+lintian --pedantic -I --fail-on error,warning $suppress "$deb" >"$tmp/lintian.log" 2>&1 ||
     fail "lintian complains: $(cat "$tmp/lintian.log")"
 
 root=$tmp/root
