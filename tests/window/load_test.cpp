@@ -1,13 +1,19 @@
 // What the program holds at load, seen through its window before anything
 // changes it: the first window's size and place, a solve that waits for s, and
 // a speed of the float nearest 0.1.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "frame.h"
 #include "window_fixture.h"
+#include "x_session.h"
 
 namespace {
 
 TEST_F(TarnelWindow, FirstWindowIs512By512AtTheScreensTopLeft) {
     const std::optional<Placement> placement = program().placement();
-    ASSERT_TRUE(placement) << "the window's attributes could not be read";
+    if (!placement) FAIL() << "the window's attributes could not be read";
     EXPECT_EQ(placement->width, firstWindowSize) << "the first window's width";
     EXPECT_EQ(placement->height, firstWindowSize) << "the first window's height";
     EXPECT_EQ(placement->x, 0) << "the first window's left edge on the screen";

@@ -1,22 +1,32 @@
 #include "x_session.h"
 
 #include <fcntl.h>
+#include <linux/prctl.h>
 #include <sys/prctl.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/X.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+#include "frame.h"
 
 pid_t spawn(const std::vector<std::string>& command, const std::vector<std::string>& environment,
             const std::string& outPath, const std::string& errPath) {
@@ -60,7 +70,7 @@ std::string describeStatus(int status) {
 }
 
 std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    const std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -125,8 +135,8 @@ std::vector<std::string> programCommand() {
 
 Program::Program(const XServer& server, const std::string& name)
     : display_(server.display()), outPath_(name + ".stdout"), errPath_(name + ".stderr") {
-    pid_ = spawn(programCommand(), {"DISPLAY=" + server.name(), "MESA_DEBUG=1"}, outPath_,
-                 errPath_);
+    pid_ =
+        spawn(programCommand(), {"DISPLAY=" + server.name(), "MESA_DEBUG=1"}, outPath_, errPath_);
 }
 
 Program::~Program() {
