@@ -99,7 +99,10 @@ lintian --pedantic -I --fail-on error,warning $suppress "$deb" >"$tmp/lintian.lo
 root=$tmp/root
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 : >"$root/var/lib/dpkg/status"
-# The scratch root has none of the dependencies installed.
+# The scratch root has none of the dependencies installed. dpkg wants
+# ldconfig and start-stop-daemon on PATH, which on Debian 12 holds no sbin
+# folder for a user who is not root.
+PATH=$PATH:/usr/sbin:/sbin
 dpkg="dpkg --root=$root --force-not-root --force-depends --log=/dev/null"
 $dpkg -i "$deb" >"$tmp/dpkg.log" 2>&1 || fail "dpkg -i failed: $(cat "$tmp/dpkg.log")"
 status=$(dpkg --root="$root" -s tarnel | sed -n 's/^Status: //p')
