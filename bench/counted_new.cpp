@@ -1,6 +1,8 @@
 #include "counted_new.h"
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 

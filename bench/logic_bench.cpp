@@ -3,6 +3,7 @@
 // global operator new.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdint>
 
 #include "animation/animation.h"

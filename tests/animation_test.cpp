@@ -1,12 +1,17 @@
 #include "animation/animation.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <iomanip>
 #include <limits>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "puzzle/puzzle.h"
 #include "shell/keyboard.h"
 #include "test_support.h"
 
@@ -21,9 +26,12 @@ struct Leg {
     float end;
 };
 
+// A disc's coordinate along one axis: &Disc::x or &Disc::y.
+using Axis = float Disc::*;
+
 // Ticks while the flying disc stays in the given state, checking that each
 // tick moves it by exactly one float step along the leg.
-Leg stepsWhile(const Disc& disc, FlightState state, float Disc::*axis, float direction) {
+Leg stepsWhile(const Disc& disc, FlightState state, Axis axis, float direction) {
     Leg leg{0, disc.*axis};
     while (disc.state == state && leg.steps < 100000) {
         const float before = disc.*axis;
@@ -81,7 +89,7 @@ TEST_F(Flight, OvershootIsAtMostOneStep) {
     while (pegs[1]->discs.empty() || pegs[1]->discs.back()->state != Resting) {
         animationTick();
         const Disc& red = *pegs[1]->discs.back();
-        if (red.y > highest) highest = red.y;
+        highest = std::max(red.y, highest);
         if (red.state == Lowering && red.y < lowestWhileLowering) lowestWhileLowering = red.y;
     }
     EXPECT_GE(highest, liftHeight);

@@ -213,6 +213,13 @@ private:
         return eyeX == before_.eye[0] && eyeY == before_.eye[1] && eyeZ == before_.eye[2];
     }
 
+    // j may only raise the speed, k only lower it, and every other key leaves it.
+    bool speedRight(unsigned char key) const {
+        if (key == 'j') return speed >= before_.speed;
+        if (key == 'k') return speed <= before_.speed;
+        return speed == before_.speed;
+    }
+
     std::string checkKey(unsigned char key) const {
         const std::string name = keyName(key);
         if (key == 'r') {
@@ -226,10 +233,7 @@ private:
                 return name + " left awaitingStart at " + std::to_string(awaitingStart);
             }
         }
-        const bool speedRight = key == 'j'   ? speed >= before_.speed
-                                : key == 'k' ? speed <= before_.speed
-                                             : speed == before_.speed;
-        if (!speedRight) {
+        if (!speedRight(key)) {
             return name + " took the speed from " + std::to_string(before_.speed) + " to " +
                    std::to_string(speed);
         }

@@ -1,6 +1,8 @@
 // The program's state as it is at load, before any set-up or key has written
 // it. This program has no fixture and one test, so nothing runs before these
 // reads but the program's own initialisation.
+#include <gtest/gtest.h>
+
 #include "puzzle/puzzle.h"
 #include "shell/camera.h"
 #include "test_support.h"

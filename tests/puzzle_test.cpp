@@ -1,5 +1,12 @@
 #include "test_support.h"
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <memory>
+
+#include "puzzle/puzzle.h"
+
 namespace {
 
 using PegsAndDiscs = PuzzleTest;

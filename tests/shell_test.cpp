@@ -1,9 +1,13 @@
 #include "shell/keyboard.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "animation/animation.h"
+#include "puzzle/puzzle.h"
 #include "shell/camera.h"
 #include "shell/window.h"
 #include "test_support.h"

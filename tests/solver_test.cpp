@@ -1,5 +1,11 @@
 #include "solver/solver.h"
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "puzzle/puzzle.h"
 #include "test_support.h"
 
 namespace {

@@ -79,8 +79,8 @@ inline void takeSizes(std::size_t (&sizes)[3]) {
 // The disc that is not resting, if any; fails the test when there are several.
 inline Disc* flyingDisc() {
     Disc* flying = nullptr;
-    for (Peg* peg : pegs) {
-        for (auto& disc : peg->discs) {
+    for (const Peg* peg : pegs) {
+        for (const auto& disc : peg->discs) {
             if (disc->state != Resting) {
                 EXPECT_EQ(flying, nullptr) << "two discs in flight";
                 flying = disc.get();
@@ -117,7 +117,7 @@ struct PuzzleSnapshot {
 
 inline PuzzleSnapshot takeSnapshot() {
     PuzzleSnapshot s{{}, awaitingStart, moveFinished, smallPeg, otherMoveNext, speed};
-    for (Peg* peg : pegs) {
+    for (const Peg* peg : pegs) {
         s.stacks.emplace_back();
         for (const auto& disc : peg->discs) s.stacks.back().push_back(*disc);
     }

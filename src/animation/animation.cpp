@@ -53,7 +53,7 @@ void animationTick() {
     if (awaitingStart == 0 && moveFinished == 1 && pegs[2]->discs.size() < discCount) {
         solverStep();
     }
-    for (Peg* peg : pegs) {
+    for (const Peg* peg : pegs) {
         for (const auto& disc : peg->discs) {
             stepDisc(*disc);
         }

@@ -1,5 +1,11 @@
 #include "puzzle/puzzle.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
 Peg* pegs[3];
 
 std::int32_t awaitingStart = 1;

@@ -49,13 +49,19 @@ fi
 
 xmllint --noout "$installed/share/icons/hicolor/scalable/apps/tarnel.svg" || fail "the icon is not well-formed"
 
-# The AppStream entry: the validator's only complaint may be that the id is
-# not a reverse domain name (the project owns no domain).
+# The AppStream entry: the validator may report these and nothing else.
+#   cid-desktopapp-is-not-rdns  the id is plain tarnel, not a reverse domain
+#                               name: the project owns no domain
+#   url-homepage-missing        the project has no homepage
+#   unknown-tag developer       Debian 12's validator predates the developer
+#                               tag, which it reports and passes over
 metainfo=$installed/share/metainfo/tarnel.metainfo.xml
+accepted='^W: tarnel:[0-9]+: cid-desktopapp-is-not-rdns tarnel$
+^W: tarnel:~: url-homepage-missing$
+^I: tarnel:[0-9]+: unknown-tag developer$'
 report=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) || true
-complaints=$(printf '%s\n' "$report" | grep -E '^[EW]: ' |
-    grep -Ev '^W: tarnel:[0-9]+: cid-desktopapp-is-not-rdns tarnel$') || true
-[ -z "$complaints" ] || fail "appstreamcli validate complains: $report"
+complaints=$(printf '%s\n' "$report" | grep -E '^[EWIP]: ' | grep -Ev "$accepted") || true
+[ -z "$complaints" ] || fail "appstreamcli validate reports what is not accepted: $complaints"
 printf '%s\n' "$report" | grep -Eq '^(W: tarnel:|✔ Validation was successful)' ||
     fail "appstreamcli validate did not check the entry: $report"
 value() {
@@ -66,6 +72,8 @@ value() {
 [ "$(value /component/content_rating/@type)" = oars-1.1 ] || fail "the AppStream entry has no OARS rating"
 [ "$(value /component/project_license)" = MIT ] || fail "the AppStream entry's project licence is not MIT"
 [ -n "$(value /component/metadata_license)" ] || fail "the AppStream entry has no metadata licence"
+[ "$(value /component/developer/name)" = 'the tarnel developers' ] ||
+    fail "the AppStream entry does not name the tarnel developers as its developer"
 [ -n "$(value /component/summary)" ] || fail "the AppStream entry has no summary"
 [ -n "$(value '/component/description/p[1]')" ] || fail "the AppStream entry has no description"
 [ "$(value "count(/component/categories/category[.='Game'])")" = 1 ] ||

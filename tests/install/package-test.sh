@@ -86,14 +86,26 @@ for member in control data; do
 done
 
 # No error and no warning from lintian; a failing run's output shows the
-# pedantic and informational hints too.
-lintian --pedantic -I --fail-on error,warning "$deb" >"$tmp/lintian.log" 2>&1 ||
+# pedantic and informational hints too. A lintian that runs the AppStream
+# validator over the package fails the entry on any of the validator's
+# warnings, the accepted ones too, so that finding is left to
+# check-installed.sh below, which validates the entry and names each warning
+# it accepts. An older lintian has no such check and stops at a tag it does
+# not know.
+validation=appstream-metadata-validation-failed
+suppress=""
+lintian-explain-tags "$validation" >/dev/null 2>&1 && suppress="--suppress-tags $validation"
+# shellcheck disable=SC2086
+lintian --pedantic -I --fail-on error,warning $suppress "$deb" >"$tmp/lintian.log" 2>&1 ||
     fail "lintian complains: $(cat "$tmp/lintian.log")"
 
 root=$tmp/root
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 : >"$root/var/lib/dpkg/status"
-# The scratch root has none of the dependencies installed.
+# The scratch root has none of the dependencies installed. dpkg wants
+# ldconfig and start-stop-daemon on PATH, which on Debian 12 holds no sbin
+# folder for a user who is not root.
+PATH=$PATH:/usr/sbin:/sbin
 dpkg="dpkg --root=$root --force-not-root --force-depends --log=/dev/null"
 if [ "$architecture" != "$(dpkg --print-architecture)" ]; then
     $dpkg --add-architecture "$architecture" || fail "dpkg cannot add the $architecture architecture"

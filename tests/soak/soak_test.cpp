@@ -1,6 +1,7 @@
 // The soak: millions of random ticks interleaved with random keys, every rule in
 // invariants.h checked after every step. The run is fixed by its seed, so a
 // failure can be replayed: `soak_test SEED` or TARNEL_SOAK_SEED=SEED soak_test.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "invariants.h"
+#include "puzzle/puzzle.h"
 
 namespace {
 
@@ -99,7 +101,7 @@ private:
         }
         const std::string broken = checker_.pressKey(key);
         if (!broken.empty()) fail("key " + std::to_string(key), broken);
-        if (speed > stats_.fastest) stats_.fastest = speed;
+        stats_.fastest = std::max(speed, stats_.fastest);
     }
 
     // A tick, and whether the flying disc moved in it: a flight stalls when the

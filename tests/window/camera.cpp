@@ -1,5 +1,9 @@
 #include "camera.h"
 
+#include <cmath>
+
+#include "vec3.h"
+
 namespace {
 
 constexpr double focal = 1.7320508075688772;  // cot(30°), for the 60° field of view

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+
+#include "camera.h"
+#include "scene.h"
 
 Colour classify(Rgb pixel) {
     const int high = std::max({pixel.r, pixel.g, pixel.b});

@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <iterator>
+#include <optional>
+#include <vector>
+
+#include "camera.h"
+#include "scene.h"
 
 namespace {
 

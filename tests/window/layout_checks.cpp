@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <string>
+#include <utility>
+
+#include "camera.h"
+#include "frame.h"
+#include "scene.h"
+#include "vec3.h"
 
 namespace {
 
@@ -41,7 +48,7 @@ std::pair<int, int> predictedColumns(const View& view, int stackPeg) {
             columns = {std::min(columns.first, p.x), std::max(columns.second, p.x)};
         }
     };
-    for (double x : pegXs) {
+    for (const double x : pegXs) {
         widen({x, 0, 0}, coneRadius, 0);
         widen({x, 0, 0}, 0, coneHeight);  // seen from the side, a tip can stick out further
     }
@@ -53,11 +60,11 @@ std::pair<int, int> predictedColumns(const View& view, int stackPeg) {
 
 }  // namespace
 
-Rect screenBox(const View& view, Vec3 low, Vec3 high) {
+Rect screenBox(const View& view, const Vec3& low, const Vec3& high) {
     Rect box{view.width, view.height, 0, 0};
-    for (double x : {low.x, high.x}) {
-        for (double y : {low.y, high.y}) {
-            for (double z : {low.z, high.z}) {
+    for (const double x : {low.x, high.x}) {
+        for (const double y : {low.y, high.y}) {
+            for (const double z : {low.z, high.z}) {
                 const Pixel p = project(view, {x, y, z});
                 box = {std::min(box.left, p.x), std::min(box.top, p.y),
                        std::max(box.right, p.x + 1), std::max(box.bottom, p.y + 1)};
@@ -70,7 +77,7 @@ Rect screenBox(const View& view, Vec3 low, Vec3 high) {
 
 Rect flightBand(const View& view) {
     int top = view.height;
-    for (double x : pegXs) top = std::min(top, project(view, {x, coneHeight, 0}).y);
+    for (const double x : pegXs) top = std::min(top, project(view, {x, coneHeight, 0}).y);
     return {0, 0, view.width, std::max(top - 6, 0)};
 }
 
@@ -117,10 +124,11 @@ std::string stackMismatch(const Frame& frame, int stackPeg, Vec3 eye) {
     };
     const int w = frame.width;
     const int h = frame.height;
-    for (Pixel corner : {Pixel{0, 0}, Pixel{w - 1, 0}, Pixel{0, h - 1}, Pixel{w - 1, h - 1}}) {
+    for (const Pixel corner :
+         {Pixel{0, 0}, Pixel{w - 1, 0}, Pixel{0, h - 1}, Pixel{w - 1, h - 1}}) {
         expect("corner", corner, Colour::Black);
     }
-    for (double x : {-5.0, 5.0}) {
+    for (const double x : {-5.0, 5.0}) {
         expect("the gap between two cones", project(view, {x, coneProbeHeight, 0}), Colour::Black);
     }
     for (int peg = 0; peg < pegCount; ++peg) {
@@ -160,7 +168,7 @@ std::string flightTrail(const Frame& frame) {
     std::string problems;
     if (seen.colours.size() > 1) {
         problems += "more than one ring at flight height:";
-        for (Colour colour : seen.colours) problems += std::string(" ") + nameOf(colour);
+        for (const Colour colour : seen.colours) problems += std::string(" ") + nameOf(colour);
         problems += "; ";
     }
     if (seen.right - seen.left >= widest) {

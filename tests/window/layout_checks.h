@@ -15,7 +15,7 @@ struct Rect {
 };
 
 // The window area a world-space box covers.
-Rect screenBox(const View& view, Vec3 low, Vec3 high);
+Rect screenBox(const View& view, const Vec3& low, const Vec3& high);
 
 // The rows above every cone's tip: only a ring in flight is ever drawn there.
 Rect flightBand(const View& view);

@@ -2,14 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <ios>
 #include <optional>
 #include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "camera.h"
+#include "frame.h"
+#include "hit_map.h"
 #include "layout_checks.h"
 #include "lighting.h"
 #include "scene.h"
+#include "vec3.h"
 
 namespace {
 
@@ -29,10 +36,14 @@ std::string sizeMismatch(const Frame& frame, const HitMap& map) {
 }
 
 double channel(const Rgb& pixel, int i) {
-    return i == 0 ? pixel.r : i == 1 ? pixel.g : pixel.b;
+    if (i == 0) return pixel.r;
+    if (i == 1) return pixel.g;
+    return pixel.b;
 }
 double channel(const Tint& tint, int i) {
-    return toLevel(i == 0 ? tint.r : i == 1 ? tint.g : tint.b);
+    if (i == 0) return toLevel(tint.r);
+    if (i == 1) return toLevel(tint.g);
+    return toLevel(tint.b);
 }
 
 // How many levels the pixel lies outside the range, in its worst channel.
@@ -288,7 +299,7 @@ std::string coneShadingMismatch(const Frame& frame, const HitMap& map, int peg) 
          << coneSlices << " smooth-shaded facets under the light: off by up to " << twelve.worst
          << " levels, at " << describe(twelve.worstPixel) << " of " << samples.size()
          << " pixels; off by up to";
-    for (int slices : {16, 20}) {
+    for (const int slices : {16, 20}) {
         text << " " << fitFacets(view, samples, peg, slices).worst << " for " << slices
              << " facets,";
     }
@@ -342,8 +353,8 @@ namespace {
 int nearCentreOnCone(const View& view, Pixel p, int peg, double baseRadius) {
     const double nudge = 0.1;
     int count = 0;
-    for (double dx : {-nudge, nudge}) {
-        for (double dy : {-nudge, nudge}) {
+    for (const double dx : {-nudge, nudge}) {
+        for (const double dy : {-nudge, nudge}) {
             const Ray ray = rayThrough(view, {p.x + 0.5 + dx, p.y + 0.5 + dy});
             count += coneSideDistance(ray, peg, baseRadius) ? 1 : 0;
         }

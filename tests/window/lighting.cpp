@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "camera.h"
+#include "scene.h"
+#include "vec3.h"
+
 double facingLight(const Vec3& eyeNormal) {
     return dot(eyeNormal, normalized({1, 1, 1}));
 }
 
-Tint lit(Tint surface, const Vec3& eyeNormal) {
+Tint lit(const Tint& surface, const Vec3& eyeNormal) {
     const double light = modelAmbient + std::max(0.0, facingLight(eyeNormal));
     return {std::min(1.0, surface.r * light), std::min(1.0, surface.g * light),
             std::min(1.0, surface.b * light)};

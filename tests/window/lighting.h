@@ -12,7 +12,7 @@ constexpr double modelAmbient = 0.2;
 // N·L for an eye-space normal.
 double facingLight(const Vec3& eyeNormal);
 
-Tint lit(Tint surface, const Vec3& eyeNormal);
+Tint lit(const Tint& surface, const Vec3& eyeNormal);
 
 // The colour of a true surface where a ray hit it.
 Tint litHit(const View& view, const Hit& hit);

@@ -1,10 +1,15 @@
 // What the program holds at load, seen through its window before anything
 // changes it: the first window's size and place, a solve that waits for s, and
 // a speed of the float nearest 0.1.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
+#include "frame.h"
 #include "window_fixture.h"
+#include "x_session.h"
 
 namespace {
 
@@ -29,7 +34,7 @@ FrameWidths frameWidths() {
 TEST_F(TarnelWindow, FirstWindowIs512By512AtTheScreensTopLeft) {
     const FrameWidths frame = frameWidths();
     const std::optional<Placement> placement = program().placement();
-    ASSERT_TRUE(placement) << "the window's attributes could not be read";
+    if (!placement) FAIL() << "the window's attributes could not be read";
     EXPECT_EQ(placement->width, firstWindowSize) << "the first window's width";
     EXPECT_EQ(placement->height, firstWindowSize) << "the first window's height";
     // A window manager, as a Wayland desktop's compositor runs, puts a new

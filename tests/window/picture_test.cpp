@@ -1,9 +1,18 @@
 // How the window is lit and what hides what, judged pixel by pixel against the
 // lighting equation on the scene's true surfaces, seen through the camera.
-#include <cmath>
+#include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
+#include "camera.h"
+#include "frame.h"
+#include "hit_map.h"
 #include "light_checks.h"
+#include "scene.h"
+#include "vec3.h"
 #include "window_fixture.h"
+#include "x_session.h"
 
 namespace {
 
@@ -11,7 +20,7 @@ class LitWindow : public TarnelWindow {
 protected:
     // Moves the eye by whole steps, one press of an eye key each: x, y, z
     // for a step up the axis, X, Y, Z for one down it. Where the eye is then.
-    Vec3 moveEye(Vec3 steps) {
+    Vec3 moveEye(const Vec3& steps) {
         const double counts[] = {steps.x, steps.y, steps.z};
         for (int axis = 0; axis < 3; ++axis) {
             const char key = static_cast<char>((counts[axis] > 0 ? 'x' : 'X') + axis);

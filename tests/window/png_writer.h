@@ -13,7 +13,7 @@ namespace png {
 
 inline std::uint32_t crc32(const std::vector<std::uint8_t>& bytes) {
     std::uint32_t crc = 0xffffffffu;
-    for (std::uint8_t byte : bytes) {
+    for (const std::uint8_t byte : bytes) {
         crc ^= byte;
         for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
     }
@@ -52,7 +52,7 @@ inline std::vector<std::uint8_t> zlibStored(const std::vector<std::uint8_t>& raw
     } while (offset < raw.size());
     std::uint32_t a = 1;
     std::uint32_t b = 0;
-    for (std::uint8_t byte : raw) {
+    for (const std::uint8_t byte : raw) {
         a = (a + byte) % 65521;
         b = (b + a) % 65521;
     }

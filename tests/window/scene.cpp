@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "camera.h"
+#include "vec3.h"
 
 namespace {
 
@@ -20,7 +26,7 @@ std::vector<double> coneSideCrossings(const Ray& ray, int peg, double baseRadius
     std::vector<double> crossings;
     if (discriminant < 0 || a == 0) return crossings;
     const double root = std::sqrt(discriminant);
-    for (double t : {(-b - root) / (2 * a), (-b + root) / (2 * a)}) {
+    for (const double t : {(-b - root) / (2 * a), (-b + root) / (2 * a)}) {
         const double y = o.y + t * d.y;
         if (t > 0 && y >= 0 && y <= coneHeight) crossings.push_back(t);
     }
@@ -30,7 +36,7 @@ std::vector<double> coneSideCrossings(const Ray& ray, int peg, double baseRadius
 
 void addConeHits(const Ray& ray, int peg, std::vector<Hit>& hits) {
     const Vec3 foot{pegXs[peg], 0, 0};
-    for (double t : coneSideCrossings(ray, peg, coneRadius)) {
+    for (const double t : coneSideCrossings(ray, peg, coneRadius)) {
         const Vec3 p = ray.origin + t * ray.direction;
         const double around = std::atan2(p.z - foot.z, p.x - foot.x);
         hits.push_back({t, p, coneNormal(around), {Surface::ConeSide, peg}, coneGrey, around, 0});
@@ -48,7 +54,7 @@ void addConeHits(const Ray& ray, int peg, std::vector<Hit>& hits) {
 }
 
 // Negative inside the tube, positive outside.
-double torusFunction(Vec3 p, double radius) {
+double torusFunction(const Vec3& p, double radius) {
     const double s = dot(p, p) + radius * radius - tubeRadius * tubeRadius;
     return s * s - 4 * radius * radius * (p.x * p.x + p.z * p.z);
 }

@@ -1,14 +1,25 @@
 #include "window_fixture.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
+// WIFEXITED and its kin, which glibc defines in a header of its own.
+#include <sys/wait.h>  // IWYU pragma: keep
 
-#include <cstdlib>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "frame.h"
 #include "layout_checks.h"
 #include "png_writer.h"
+#include "vec3.h"
+#include "x_session.h"
 
 XServer* TarnelWindow::server_ = nullptr;
 
@@ -64,7 +75,7 @@ Frame TarnelWindow::grabFrame() {
 }
 
 void TarnelWindow::typeKeys(const std::string& keys) {
-    for (char key : keys) type(letter(key));
+    for (const char key : keys) type(letter(key));
 }
 
 ::testing::AssertionResult TarnelWindow::awaitFrame(
@@ -124,10 +135,8 @@ std::string TarnelWindow::saveScreenshot() {
     if (lastFrame_.empty()) return " (no picture of the window to keep)";
     std::vector<std::uint8_t> rgb;
     for (const Rgb& p : lastFrame_.pixels) rgb.insert(rgb.end(), {p.r, p.g, p.b});
-    char* directory = getcwd(nullptr, 0);
-    const std::string path =
-        std::string(directory) + "/" + testName() + "-" + std::to_string(++screenshots_) + ".png";
-    std::free(directory);
+    const std::string path = std::filesystem::current_path().string() + "/" + testName() + "-" +
+                             std::to_string(++screenshots_) + ".png";
     if (!png::write(path, lastFrame_.width, lastFrame_.height, rgb)) {
         return " (could not write " + path + ")";
     }

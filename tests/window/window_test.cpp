@@ -1,12 +1,23 @@
 // The program's keys and window as a user meets them: the first frame, a whole
 // solve, a reset in flight, the eye keys, keys that mean nothing, resizing and
 // closing. Where things should appear is worked out from the program's camera.
-#include <sys/wait.h>
+
+// WIFEXITED and its kin, which glibc defines in a header of its own.
+#include <sys/wait.h>  // IWYU pragma: keep
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
+#include "camera.h"
+#include "frame.h"
 #include "layout_checks.h"
+#include "scene.h"
+#include "vec3.h"
 #include "window_fixture.h"
+#include "x_session.h"
 
 namespace {
 
@@ -133,7 +144,7 @@ TEST_F(TarnelWindow, CloseRequestEndsTheProgramMidSolve) {
     type(letter('s'));
     ASSERT_TRUE(awaitChange(start, keyTimeout));
     const std::optional<int> status = program().close();
-    ASSERT_TRUE(status) << "the program did not end on the close request";
+    if (!status) FAIL() << "the program did not end on the close request";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeStatus(*status);
 }
 
