@@ -33,6 +33,12 @@ test-linux: build sanitize-build
 	cd $(BUILD_DIR) && ctest -LE wayland --output-on-failure --no-tests=error
 	cd $(SANITIZE_DIR) && ctest --output-on-failure --no-tests=error
 
+# $(call if_tools,PLATFORM,TESTS,TOOLS,COMMAND) runs COMMAND when every one of
+# the platform's TOOLS is there; otherwise require-tools names its TESTS as
+# skipped, which fails the run when CI is set.
+if_tools = @status=0; sh scripts/require-tools $(1) "$(2)" $(3) || status=$$?; \
+	if [ $$status -eq 0 ]; then $(4); elif [ $$status -ne 1 ]; then exit $$status; fi
+
 # The arm64 program and tarnel_<version>_arm64.deb in $(ARM64_DIR)/; cpack
 # under umask 022, as for make package.
 arm64:
@@ -49,11 +55,9 @@ ARM64_TOOLS = aarch64-linux-gnu-g++ aarch64-linux-gnu-strip qemu-aarch64 dpkg-sh
 test-arm64: DEPS = test
 test-arm64: build
 	sh scripts/install-deps arm64
-	@status=0; sh scripts/require-tools arm64 "$(ARM64_TESTS)" $(ARM64_TOOLS) || status=$$?; \
-	if [ $$status -eq 0 ]; then \
+	$(call if_tools,arm64,$(ARM64_TESTS),$(ARM64_TOOLS), \
 		$(MAKE) arm64 CMAKE_FLAGS=-DTARNEL_HOST_TESTS=$(abspath $(BUILD_DIR))/tests/window && \
-		cd $(ARM64_DIR) && ctest --output-on-failure --no-tests=error; \
-	elif [ $$status -ne 1 ]; then exit $$status; fi
+		cd $(ARM64_DIR) && ctest --output-on-failure --no-tests=error)
 
 # The Windows program, tarnel.exe, its zip and its installer, in
 # $(WINDOWS_DIR)/; cpack under umask 022, as for the .deb.
@@ -76,11 +80,9 @@ test-windows: DEPS = test
 test-windows: CMAKE_FLAGS = -DTARNEL_BENCH=ON
 test-windows: build
 	sh scripts/install-deps windows
-	@status=0; sh scripts/require-tools windows "$(WINDOWS_TESTS)" $(WINDOWS_TOOLS) || status=$$?; \
-	if [ $$status -eq 0 ]; then \
+	$(call if_tools,windows,$(WINDOWS_TESTS),$(WINDOWS_TOOLS), \
 		$(MAKE) windows WINDOWS_CMAKE_FLAGS="$(WINDOWS_CMAKE_FLAGS) -DTARNEL_HOST_TESTS=$(abspath $(BUILD_DIR))/tests/window" && \
-		cd $(WINDOWS_DIR) && ctest --output-on-failure --no-tests=error; \
-	elif [ $$status -ne 1 ]; then exit $$status; fi
+		cd $(WINDOWS_DIR) && ctest --output-on-failure --no-tests=error)
 
 # The window tests once more, in the XWayland of a weston, as on a Wayland
 # desktop; reported skipped, by name, where weston or XWayland cannot be had.
@@ -90,10 +92,8 @@ test-wayland: DEPS = test
 test-wayland: CMAKE_FLAGS = -DTARNEL_BENCH=ON
 test-wayland: build
 	sh scripts/install-deps wayland
-	@status=0; sh scripts/require-tools wayland "$(WAYLAND_TESTS)" $(WAYLAND_TOOLS) || status=$$?; \
-	if [ $$status -eq 0 ]; then \
-		cd $(BUILD_DIR) && ctest -L wayland --output-on-failure --no-tests=error; \
-	elif [ $$status -ne 1 ]; then exit $$status; fi
+	$(call if_tools,wayland,$(WAYLAND_TESTS),$(WAYLAND_TOOLS), \
+		cd $(BUILD_DIR) && ctest -L wayland --output-on-failure --no-tests=error)
 
 build:
 	sh scripts/install-deps $(DEPS)

@@ -123,7 +123,7 @@ TEST_F(Flight, WholeSolveAtTheLoadSpeedTakesAFixedNumberOfTicks) {
     long descent = 0;
     long turnsAndLandings = 0;
     long ticks = 0;
-    while (!(pegs[2]->discs.size() == discCount && moveFinished == 1) && ticks < 100000) {
+    while ((pegs[2]->discs.size() != discCount || moveFinished != 1) && ticks < 100000) {
         const Disc* flying = flyingDisc();
         // With no disc in flight the tick starts a move, whose disc rises at once.
         const FlightState before = flying != nullptr ? flying->state : Lifting;
