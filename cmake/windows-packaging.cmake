@@ -4,9 +4,6 @@
 # there. The same commit gives the same bytes, wherever it is built.
 enable_language(RC)
 set(TARNEL_VENDOR "the tarnel developers")
-set(license ${PROJECT_SOURCE_DIR}/LICENSE)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${license})
-file(STRINGS ${license} TARNEL_COPYRIGHT REGEX "^Copyright ")
 
 # The icon, drawn from the SVG at the sizes Windows asks for; the largest is
 # kept as PNG inside the .ico, as Windows Vista and later read it.
