@@ -217,6 +217,18 @@ Frame readImage(Display* display, Window window, const Placement& area) {
     return frame;
 }
 
+// The command that starts the program under test: the words of TARNEL_COMMAND,
+// split at spaces, when it is set (another platform's program, through its
+// emulator), else the program of this build.
+std::vector<std::string> programCommand() {
+    const char* command = std::getenv("TARNEL_COMMAND");
+    if (command == nullptr || *command == '\0') return {TARNEL_PROGRAM};
+    std::vector<std::string> words;
+    std::istringstream text(command);
+    for (std::string word; text >> word;) words.push_back(word);
+    return words;
+}
+
 }  // namespace
 
 // An Xvfb on a free display, with one connection to it.
@@ -353,15 +365,6 @@ Key letter(char c) {
 
 const Key space{XK_space, false, "space"};
 const Key escape{XK_Escape, false, "escape"};
-
-std::vector<std::string> programCommand() {
-    const char* command = std::getenv("TARNEL_COMMAND");
-    if (command == nullptr || *command == '\0') return {TARNEL_PROGRAM};
-    std::vector<std::string> words;
-    std::istringstream text(command);
-    for (std::string word; text >> word;) words.push_back(word);
-    return words;
-}
 
 Program::Program(const XServer& server, const std::string& name)
     : display_(server.display()),

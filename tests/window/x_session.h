@@ -100,11 +100,6 @@ struct Placement {
     int x, y, width, height;
 };
 
-// The command that starts the program under test: the words of TARNEL_COMMAND,
-// split at spaces, when it is set (another platform's program, through its
-// emulator), else the program of this build.
-std::vector<std::string> programCommand();
-
 // The program under test, started in the server with its output in files
 // named after the test.
 class Program {
