@@ -98,7 +98,10 @@ awk '
     key != "" { flush(); exit }
     END { flush() }' "$source/$windows" | split_pairs ', ' >"$tmp/windows"
 
-[ -s "$tmp/readme" ] || fail "$readme has no keys table under '| Key | Effect |'"
+if [ ! -s "$tmp/readme" ]; then
+    fail "$readme has no keys table under '| Key | Effect |'"
+    exit 1
+fi
 
 # Every key of the README, with its effect, in the other text; no key besides.
 compare() {
