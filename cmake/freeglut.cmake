@@ -1,9 +1,10 @@
 # freeglut for Windows, built from its source as a static library and linked
 # into the program: GLUT::GLUT, as find_package(GLUT) gives it elsewhere. The
 # source is a pinned release, checked against its SHA-256 before anything is
-# built from it. It comes from Debian's source package of freeglut, fetched
-# with apt at configure time; TARNEL_FREEGLUT_TARBALL names a copy of the
-# release tarball to use instead.
+# built from it. It is the orig tarball of Debian's source package of
+# freeglut, fetched alone (none of the package's other files) with apt at
+# configure time; TARNEL_FREEGLUT_TARBALL names a copy of the release tarball
+# to use instead.
 include(ExternalProject)
 # The unpacked files take the time of the unpacking.
 if(POLICY CMP0135)
@@ -13,7 +14,7 @@ endif()
 set(TARNEL_FREEGLUT_VERSION 3.4.0)
 set(TARNEL_FREEGLUT_SHA256 3c0bcb915d9b180a97edaebd011b7a1de54583a838644dcd42bb0ea0c6f3eaec)
 set(TARNEL_FREEGLUT_TARBALL "" CACHE FILEPATH
-    "freeglut-${TARNEL_FREEGLUT_VERSION}.tar.gz to build freeglut from; empty: Debian's source package, fetched with apt")
+    "freeglut-${TARNEL_FREEGLUT_VERSION}.tar.gz to build freeglut from; empty: the orig tarball of Debian's source package, fetched with apt")
 
 set(freeglut_dir ${PROJECT_BINARY_DIR}/freeglut)
 set(freeglut_tarball ${freeglut_dir}/freeglut-${TARNEL_FREEGLUT_VERSION}.tar.gz)
@@ -51,19 +52,14 @@ if(NOT verified STREQUAL TARNEL_FREEGLUT_SHA256)
     set(orig freeglut_${TARNEL_FREEGLUT_VERSION}.orig.tar.gz)
     set(apt_dir ${freeglut_dir}/apt)
     message(STATUS "Fetching ${orig}, Debian's source of freeglut, with apt")
-    execute_process(COMMAND sh ${PROJECT_SOURCE_DIR}/scripts/fetch-debian-source freeglut ${apt_dir}
+    execute_process(COMMAND sh ${PROJECT_SOURCE_DIR}/scripts/fetch-debian-source-file freeglut ${orig} ${apt_dir}
                     RESULT_VARIABLE failed)
     if(failed)
       file(REMOVE_RECURSE ${apt_dir})
-      message(FATAL_ERROR "freeglut ${TARNEL_FREEGLUT_VERSION}: the fetch of Debian's source package failed (above); "
+      message(FATAL_ERROR "freeglut ${TARNEL_FREEGLUT_VERSION}: the fetch of ${orig} from Debian failed (above); "
                           "TARNEL_FREEGLUT_TARBALL may name a copy of the release tarball instead")
     endif()
-    if(NOT EXISTS ${apt_dir}/download/${orig})
-      file(GLOB came RELATIVE ${apt_dir}/download ${apt_dir}/download/*)
-      file(REMOVE_RECURSE ${apt_dir})
-      message(FATAL_ERROR "freeglut: expected ${orig} in Debian's source package, came ${came}")
-    endif()
-    file(RENAME ${apt_dir}/download/${orig} ${freeglut_tarball}.part)
+    file(RENAME ${apt_dir}/${orig} ${freeglut_tarball}.part)
     file(REMOVE_RECURSE ${apt_dir})
     tarnel_take_freeglut(${freeglut_tarball}.part "Debian's source package")
   endif()
