@@ -69,21 +69,27 @@ std::vector<Polygon> feedback(Draw draw) {
 std::string describe(const FeedbackVertex& vertex) {
     std::ostringstream text;
     text.precision(9);
-    text << "window (" << vertex[0] << ", " << vertex[1] << "), depth " << vertex[2]
-         << ", colour (" << vertex[3] << ", " << vertex[4] << ", " << vertex[5] << ", "
-         << vertex[6] << ")";
+    text << "window (" << vertex[0] << ", " << vertex[1] << "), depth " << vertex[2] << ", colour ("
+         << vertex[3] << ", " << vertex[4] << ", " << vertex[5] << ", " << vertex[6] << ")";
     return text.str();
 }
 
 // Which of a vertex's values differ from the expected vertex's.
 std::string differences(const FeedbackVertex& expected, const FeedbackVertex& actual) {
-    auto differ = [&](std::size_t first, std::size_t last) {
-        return !std::equal(expected.begin() + first, expected.begin() + last, actual.begin() + first);
+    struct Part {
+        const char* name;
+        std::size_t first, last;
     };
+    constexpr Part parts[] = {{"position", 0, 2}, {"depth", 2, 3}, {"colour", 3, valuesPerVertex}};
     std::string which;
-    if (differ(0, 2)) which += " position";
-    if (differ(2, 3)) which += " depth";
-    if (differ(3, valuesPerVertex)) which += " colour";
+    for (const Part& part : parts) {
+        if (std::equal(expected.begin() + part.first, expected.begin() + part.last,
+                       actual.begin() + part.first)) {
+            continue;
+        }
+        if (!which.empty()) which += ", ";
+        which += part.name;
+    }
     return which;
 }
 
@@ -107,15 +113,15 @@ testing::AssertionResult sameAsFreeglut(const std::vector<Polygon>& freeglut,
             if (ours[p][v] == freeglut[p][v]) continue;
             if (differing++ == 0) {
                 first = "polygon " + std::to_string(p) + ", vertex " + std::to_string(v) +
-                        ": the" + differences(freeglut[p][v], ours[p][v]) +
-                        " differ\n  freeglut: " + describe(freeglut[p][v]) +
+                        " differs in " + differences(freeglut[p][v], ours[p][v]) +
+                        "\n  freeglut: " + describe(freeglut[p][v]) +
                         "\n  ours:     " + describe(ours[p][v]);
             }
         }
     }
     if (differing == 0) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << first << "\n" << differing << " of the "
-                                       << vertices << " vertices differ";
+    return testing::AssertionFailure() << first << "\n"
+                                       << differing << " of the " << vertices << " vertices differ";
 }
 
 using ShapeFunction = void (*)(double, double, int, int);
@@ -136,8 +142,8 @@ struct ShapeCase {
 
 // How GoogleTest names a case in its messages.
 void PrintTo(const ShapeCase& shape, std::ostream* out) {
-    *out << shape.name << " (" << shape.size1 << ", " << shape.size2 << ", " << shape.count1
-         << ", " << shape.count2 << ")";
+    *out << shape.name << " (" << shape.size1 << ", " << shape.size2 << ", " << shape.count1 << ", "
+         << shape.count2 << ")";
 }
 
 void freeglutCone(double base, double height, int slices, int stacks) {
@@ -201,8 +207,10 @@ protected:
     }
 
     static void TearDownTestSuite() {
-        if (window_ != 0) glutDestroyWindow(window_);
-        if (window_ != 0) glutExit();
+        if (window_ != 0) {
+            glutDestroyWindow(window_);
+            glutExit();
+        }
         delete server_;
         server_ = nullptr;
     }
@@ -220,9 +228,13 @@ int Shapes::window_ = 0;
 
 TEST_P(Shapes, DrawFreeglutsTrianglesInItsOrder) {
     const ShapeCase& shape = GetParam();
-    const std::vector<Polygon> freeglut = feedback(
-        [&] { shape.freeglut(shape.size1, shape.size2, shape.count1, shape.count2); });
-    ASSERT_EQ(freeglut.size(), shape.triangles) << "freeglut's triangles, all in view";
+    const std::vector<Polygon> freeglut =
+        feedback([&] { shape.freeglut(shape.size1, shape.size2, shape.count1, shape.count2); });
+    // All in view: no triangle clipped into another polygon.
+    ASSERT_EQ(freeglut.size(), shape.triangles) << "freeglut's triangles";
+    ASSERT_TRUE(std::all_of(freeglut.begin(), freeglut.end(), [](const Polygon& polygon) {
+        return polygon.size() == 3;
+    })) << "freeglut's triangles, each whole in view";
     const std::vector<Polygon> ours =
         feedback([&] { shape.ours(shape.size1, shape.size2, shape.count1, shape.count2); });
     EXPECT_TRUE(sameAsFreeglut(freeglut, ours));
