@@ -127,8 +127,8 @@ if ! fetch fetched; then
 else
     [ "$(sha256sum <"$tmp/fetched/freeglut/freeglut-$version.tar.gz" | cut -d ' ' -f 1)" = "$pinned" ] ||
         fail "the fetched build tree holds no freeglut-$version.tar.gz with the SHA-256 $pinned"
-    taken=$(sed -n 's|.*"GET /fetched/pool/\([^ ]*\) .*|\1|p' "$tmp/requests" | sort -u | tr '\n' ' ')
-    [ "$taken" = "$orig " ] || fail "the fetch took $taken from the source package, not $orig alone"
+    taken=$(sed -n 's|.*"GET /fetched/pool/\([^ ]*\) .*|\1|p' "$tmp/requests" | sort -u | paste -s -d ' ' -)
+    [ "$taken" = "$orig" ] || fail "the fetch took $taken from the source package, not $orig alone"
 fi
 
 # The archives whose fetch fails, each with the fault it holds, and what the
