@@ -159,6 +159,9 @@ const ShapeCase shapeCases[] = {
     {"PegCone", freeglutCone, drawSolidCone, 2.0, 16.0, 12, 20, 504},
     {"ThreeSlicesOneStack", freeglutCone, drawSolidCone, 2.0, 16.0, 3, 1, 12},
     {"SevenSlicesThreeStacks", freeglutCone, drawSolidCone, 1.5, 4.0, 7, 3, 56},
+    // 23 steps round: one of the counts where a cosine taken in float
+    // rounds to another float than freeglut's, taken in double.
+    {"TwentyThreeSlices", freeglutCone, drawSolidCone, 2.0, 16.0, 23, 2, 138},
     {"NoSlices", freeglutCone, drawSolidCone, 2.0, 16.0, 0, 20, 0},
     {"NoStacks", freeglutCone, drawSolidCone, 2.0, 16.0, 12, 0, 0},
     // The program's six discs: 2 × 20 × 20 each.
@@ -171,6 +174,8 @@ const ShapeCase shapeCases[] = {
     {"ThreeSidesThreeRings", freeglutTorus, drawSolidTorus, 1.0, 3.0, 3, 3, 18},
     // Sides and rings told apart: 4 strips of 14 triangles, not 7 of 8.
     {"FourSidesSevenRings", freeglutTorus, drawSolidTorus, 0.5, 2.0, 4, 7, 56},
+    // Likewise for sines and cosines, round the tube and round the axis.
+    {"ThirteenSidesNineteenRings", freeglutTorus, drawSolidTorus, 1.0, 3.0, 13, 19, 494},
     {"OneSide", freeglutTorus, drawSolidTorus, 1.0, 3.0, 1, 20, 0},
     {"OneRing", freeglutTorus, drawSolidTorus, 1.0, 3.0, 20, 1, 0},
 };
