@@ -165,6 +165,18 @@ void stop(pid_t pid) {
     if (!waitForExit(pid, exitTimeout)) killAndReap(pid);
 }
 
+// A window's name: its WM_NAME where that is Latin-1 text, as GLUT gives it,
+// else its _NET_WM_NAME, which is UTF-8, as a browser gives a page's title.
+std::string windowName(Display* display, Window window) {
+    char* latin1 = nullptr;
+    if (XFetchName(display, window, &latin1) != 0 && latin1 != nullptr) {
+        std::string name = latin1;
+        XFree(latin1);
+        return name;
+    }
+    return property(display, window, "_NET_WM_NAME", XInternAtom(display, "UTF8_STRING", False));
+}
+
 // The name under which weston's window manager runs on its XWayland.
 const std::string westonWindowManager = "Weston WM";
 
@@ -175,13 +187,12 @@ Window viewableWindowNamed(Display* display, const std::string& wanted) {
     while (!unseen.empty()) {
         const Window window = unseen.back();
         unseen.pop_back();
-        char* name = nullptr;
         XWindowAttributes attributes;
-        const bool found = XFetchName(display, window, &name) != 0 && name == wanted &&
-                           XGetWindowAttributes(display, window, &attributes) != 0 &&
-                           attributes.map_state == IsViewable;
-        if (name != nullptr) XFree(name);
-        if (found) return window;
+        if (windowName(display, window) == wanted &&
+            XGetWindowAttributes(display, window, &attributes) != 0 &&
+            attributes.map_state == IsViewable) {
+            return window;
+        }
         Window root = 0;
         Window parent = 0;
         Window* children = nullptr;
