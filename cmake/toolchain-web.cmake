@@ -10,7 +10,10 @@ include(${TARNEL_EMSCRIPTEN_ROOT}/cmake/Modules/Platform/Emscripten.cmake)
 # The linker is the step that runs them.
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 
-# CTest runs the test programs with node itself: the flags that Debian 12's
-# toolchain gives node are ones that node 20 rejects.
+# CTest runs the test programs with node, with flags of the project's own:
+# those that Debian 12's toolchain gives node are ones that node 20 rejects.
+# Debian 12's Emscripten loads a program's WebAssembly with fetch wherever
+# there is one, and node 20's cannot read a file; without it, it reads the
+# file itself.
 find_program(TARNEL_NODE NAMES node nodejs REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${TARNEL_NODE} CACHE FILEPATH "Runs the test programs" FORCE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${TARNEL_NODE} --no-experimental-fetch CACHE STRING "Runs the test programs" FORCE)
