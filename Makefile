@@ -1,18 +1,20 @@
 # The two set-up commands: `make run` opens the window, `make test` runs every test.
 # The others: `make screenshot`, `make demo`, `make package`, `make bench`,
 # `make fuzz` and `make lint`; `make arm64` and `make windows` cross-build the
-# arm64 program and its package, and the Windows program and its packages.
+# arm64 program and its package, and the Windows program and its packages;
+# `make web` builds the web page.
 # `make screenshot`, `make demo` and `make bench` write over files kept in the
 # repository: docs/tarnel.png, docs/tarnel-demo.gif and the table in
 # docs/performance.md.
 BUILD_DIR ?= build
 ARM64_DIR ?= build-arm64
 WINDOWS_DIR ?= build-windows
+WEB_DIR ?= build-web
 SANITIZE_DIR ?= build-sanitize
 FUZZ_SECONDS ?= 60
 
 .PHONY: run test test-linux build sanitize-build screenshot demo package bench fuzz lint arm64 test-arm64 \
-	windows test-windows test-wayland
+	windows test-windows test-wayland web test-web
 
 # The display is checked first, so that without one nothing is installed or built.
 run:
@@ -21,7 +23,7 @@ run:
 	./$(BUILD_DIR)/tarnel
 
 # Every test: the Linux suite, then the other platforms'.
-test: test-linux test-wayland test-arm64 test-windows
+test: test-linux test-wayland test-arm64 test-windows test-web
 
 # The Linux suite: the main build's (logic, real window, install, package,
 # lint), then the logic, the soak, a short fuzz run and the lint of a clang
@@ -74,7 +76,7 @@ WINDOWS_TESTS = puzzle_test solver_test animation_test shell_test load_values_te
 	wine_window_test wine_picture_test wine_load_test \
 	windows-program windows-zip windows-freeglut-source windows-installer windows-reproducible
 WINDOWS_TOOLS = x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump makensis rsvg-convert icotool wrestool \
-	wine wineserver flock Xvfb xdotool import unzip git
+	wine wineserver flock Xvfb xdotool import unzip git python3
 # The window tests come from the native build, as make test-linux builds it.
 test-windows: DEPS = test
 test-windows: CMAKE_FLAGS = -DTARNEL_BENCH=ON
@@ -83,6 +85,29 @@ test-windows: build
 	$(call if_tools,windows,$(WINDOWS_TESTS),$(WINDOWS_TOOLS), \
 		$(MAKE) windows WINDOWS_CMAKE_FLAGS="$(WINDOWS_CMAKE_FLAGS) -DTARNEL_HOST_TESTS=$(abspath $(BUILD_DIR))/tests/window" && \
 		cd $(WINDOWS_DIR) && ctest --output-on-failure --no-tests=error)
+
+# The web page in $(WEB_DIR)/: tarnel.html, one file that plays on its own;
+# the folder tarnel-<version>-web/ for a web server, and its zip. Optimised
+# for size.
+web:
+	sh scripts/install-deps web
+	cmake -S . -B $(WEB_DIR) --toolchain cmake/toolchain-web.cmake -DCMAKE_BUILD_TYPE=MinSizeRel $(WEB_CMAKE_FLAGS)
+	cmake --build $(WEB_DIR) --parallel
+
+# The web tests: the logic tests under node; the native build's window tests
+# against the page in Chromium; the page's own tests in Chromium, and its
+# picture and keys in Firefox. Reported skipped, by name, where the tools
+# cannot be had.
+WEB_TESTS = puzzle_test solver_test animation_test shell_test load_values_test \
+	chromium_window_test chromium_picture_test chromium_load_test page_test firefox_test
+WEB_TOOLS = emcc node chromium chromedriver firefox-esr python3 Xvfb xdotool import xwininfo setpriv
+test-web: DEPS = test
+test-web: CMAKE_FLAGS = -DTARNEL_BENCH=ON
+test-web: build
+	sh scripts/install-deps web
+	$(call if_tools,web,$(WEB_TESTS),$(WEB_TOOLS), \
+		$(MAKE) web WEB_CMAKE_FLAGS="$(WEB_CMAKE_FLAGS) -DTARNEL_HOST_TESTS=$(abspath $(BUILD_DIR))/tests/window" && \
+		cd $(WEB_DIR) && ctest --output-on-failure --no-tests=error)
 
 # The window tests once more, in the XWayland of a weston, as on a Wayland
 # desktop; reported skipped, by name, where weston or XWayland cannot be had.

@@ -103,6 +103,20 @@ TEST_F(TarnelWindow, EyeKeysMoveTheViewAndTheirOppositesBringItBack) {
     }
 }
 
+// A letter's case is the one the keyboard gives, from Caps Lock as from Shift.
+TEST_F(TarnelWindow, CapsLockMakesALetterUpperCase) {
+    // Several presses, so that a step the wrong way shows.
+    const int presses = 5;
+    const Frame start = grabFrame();
+    type(capsLock);
+    type(letter('x'), presses);
+    const auto left = awaitStack(0, keyTimeout, startingEye + Vec3{-presses, 0, 0});
+    type(capsLock);
+    ASSERT_TRUE(left) << "x under Caps Lock did not move the eye left, as X does";
+    type(letter('x'), presses);
+    EXPECT_TRUE(awaitSame(start, keyTimeout)) << "x with Caps Lock off again did not move it back";
+}
+
 TEST_F(TarnelWindow, OtherKeysChangeNothing) {
     const Key ignored[] = {letter('S'), letter('J'), letter('K'), letter('R'), space, escape};
     const Frame start = grabFrame();

@@ -376,6 +376,7 @@ Key letter(char c) {
 
 const Key space{XK_space, false, "space"};
 const Key escape{XK_Escape, false, "escape"};
+const Key capsLock{XK_Caps_Lock, false, "Caps Lock"};
 
 Program::Program(const XServer& server, const std::string& name)
     : display_(server.display()),

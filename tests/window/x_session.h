@@ -94,6 +94,8 @@ struct Key {
 Key letter(char c);
 extern const Key space;
 extern const Key escape;
+// Caps Lock: one press turns it on, the next off.
+extern const Key capsLock;
 
 // Where the window is on the screen and how large, as X has it.
 struct Placement {
