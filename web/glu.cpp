@@ -28,9 +28,9 @@ Vector normalised(const Vector& v) {
 
 void gluLookAt(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centerX, GLdouble centerY,
                GLdouble centerZ, GLdouble upX, GLdouble upY, GLdouble upZ) {
-    const Vector forward = normalised({static_cast<float>(centerX - eyeX),
-                                       static_cast<float>(centerY - eyeY),
-                                       static_cast<float>(centerZ - eyeZ)});
+    const Vector forward =
+        normalised({static_cast<float>(centerX - eyeX), static_cast<float>(centerY - eyeY),
+                    static_cast<float>(centerZ - eyeZ)});
     const Vector up = {static_cast<float>(upX), static_cast<float>(upY), static_cast<float>(upZ)};
     const Vector side = normalised(cross(forward, up));
     const Vector trueUp = cross(side, forward);
