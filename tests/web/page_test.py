@@ -49,15 +49,16 @@ MESSAGES = {
 }
 
 
-def wait_for(what, check, seconds=15, every=0.05):
-    """Polls check() until it returns something true, which it returns."""
+def wait_for(what, check, seconds=15, every=0.05, seen=None):
+    """Polls check() until it returns something true, which it returns; on
+    timeout, the error says what seen() returns then."""
     deadline = time.monotonic() + seconds
     while True:
         value = check()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise AssertionError(f"{what}: not within {seconds} s")
+            raise AssertionError(f"{what}: not within {seconds} s" + (f"; seen {seen()}" if seen else ""))
         time.sleep(every)
 
 
@@ -298,12 +299,15 @@ class ServingTest(BrowserCase):
                         f"at {ImageChops.difference(file, http).getbbox()}")
 
         # Against the native window, through the same Mesa. The page's GL
-        # emulation lights in its shader, the native program in Mesa's
-        # fixed-function pipeline: measured here, 1,393 lit pixels differ
-        # by 1 in a channel (a rounding of the lighting sum), and one pixel
-        # on a silhouette by 62 (the two pipelines transform the vertices
-        # apart, and a pixel whose centre lies on an edge goes to the other
-        # face or to the background).
+        # emulation lights in its own shader, the native program in Mesa's
+        # fixed-function pipeline. Measured here, the same at every run: of
+        # 21,858 lit pixels, 1,393 differ by 1 in a channel, up as often as
+        # down (the lighting sum rounded otherwise; 1,312 on the grey pegs,
+        # 82 on the rings); and one pixel by 62, at the bottom rim of the
+        # middle peg, where its side and its base meet edge-on: the two
+        # pipelines transform the vertices apart, and the native window
+        # gives that pixel to the base, the page to the side. The limits
+        # are those, the first rounded up.
         by_amount, larger, where = differences(self.native, file)
         report = (f"page against the native window: pixels by largest channel difference "
                   f"{dict(sorted(by_amount.items()))}, within {where}; more than 1 at {larger[:10]}")
@@ -332,8 +336,9 @@ class ServingTest(BrowserCase):
     def test_no_console_error_or_warning(self):
         for way, visit in self.visits.items():
             with self.subTest(way=way):
-                self.assertEqual([entry for entry in visit["console"] if entry["level"] in ("WARNING", "SEVERE")],
-                                 [], "console errors and warnings")
+                said = [f"{entry['level']}: {entry['message']}" for entry in visit["console"]
+                        if entry["level"] in ("WARNING", "SEVERE")]
+                self.assertFalse(said, "console errors and warnings:\n" + "\n".join(said))
 
 
 class FailureTest(BrowserCase):
@@ -414,7 +419,8 @@ class KeysAndFillTest(BrowserCase):
         def filled():
             sizes = self.sizes()
             return sizes["buffer"] == sizes["window"] == sizes["css"] != [SIZE, SIZE]
-        wait_for(f"{what}: the canvas filling the window, buffer and CSS alike", filled, seconds=5)
+        wait_for(f"{what}: the canvas filling the window, buffer and CSS alike", filled, seconds=5,
+                 seen=self.sizes)
 
     def test_fill_by_address_and_by_button(self):
         self.open(self.page_url("?fill"))
@@ -441,7 +447,8 @@ class KeysAndFillTest(BrowserCase):
 
         self.driver.back()
         wait_for("Back: the canvas 512 x 512 again",
-                 lambda: self.sizes()["buffer"] == self.sizes()["css"] == [SIZE, SIZE], seconds=5)
+                 lambda: self.sizes()["buffer"] == self.sizes()["css"] == [SIZE, SIZE], seconds=5,
+                 seen=self.sizes)
 
 
 def lit_columns(picture):
@@ -524,12 +531,13 @@ class FrameTest(BrowserCase):
         self.step(1)
         last = self.steady_picture()
         self.assertFalse(same(before_last, last),
-                         f"after {SOLVE_FRAMES - 1} frames the picture is already the last one: "
-                         "the solve took fewer frames than ticks")
+                         f"{SOLVE_FRAMES - 1} frames after s the picture is already the last one: "
+                         "the solve ended early, as if more than one tick ran a frame")
         self.assertFalse(same(first, last), "the solve moved nothing")
         self.step(100)
         self.assertTrue(same(self.steady_picture(), last),
-                        f"the picture still moves 100 frames after frame {SOLVE_FRAMES}, the last landing")
+                        f"the picture still moves 100 frames after frame {SOLVE_FRAMES}, the last landing: "
+                        "ticks that do not follow the frames")
 
 
 if __name__ == "__main__":
