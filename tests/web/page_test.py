@@ -41,12 +41,25 @@ KEYS = ["s", "r", "j", "k", "x", "X", "y", "Y", "z", "Z"]
 # Frames of a whole solve at the starting speed, from s to the last landing.
 SOLVE_FRAMES = 27584
 
+# The faulty copies of the server's folder: the file each lacks, and the
+# junk in its place, if any.
+FOLDER_FAULTS = {
+    "no-script": ("tarnel.js", None),
+    "no-program": ("tarnel.wasm", None),
+    "broken-program": ("tarnel.wasm", b"\x00asm junk"),
+}
+
 MESSAGES = {
     "no WebGL": "tarnel cannot draw here: this browser has WebGL turned off or does not support it.",
     "context lost": "The picture has stopped: the browser lost its WebGL context",
     "script missing": "tarnel could not be loaded: its script tarnel.js is missing or broken.",
     "program broken": "tarnel could not start: its program tarnel.wasm is missing or broken (",
 }
+
+
+def page_url(query=""):
+    """The single page's address, with query after it."""
+    return "file://" + urllib.parse.quote(os.path.abspath(PAGE)) + query
 
 
 def wait_for(what, check, seconds=15, every=0.05, seen=None):
@@ -265,11 +278,8 @@ class ServingTest(BrowserCase):
         # the native one.
         cls.native = native_first_picture()
         super().setUpClass()
-        server = web_server(FOLDER)
-        cls.server_url = server.__enter__()
-        cls.addClassCleanup(server.__exit__, None, None, None)
-        urls = {"file": "file://" + urllib.parse.quote(os.path.abspath(PAGE)),
-                "http": cls.server_url + "tarnel.html"}
+        cls.server_url = cls.enterClassContext(web_server(FOLDER))
+        urls = {"file": page_url(), "http": cls.server_url + "tarnel.html"}
         # Each way once, as a user first meets it in a fresh browser: what
         # the page shows at start, then a few seconds of a solve, sped up,
         # with every request and console line recorded.
@@ -282,6 +292,8 @@ class ServingTest(BrowserCase):
             visit["keys"] = keys.is_displayed() and [kbd.text for kbd in keys.find_elements(By.TAG_NAME, "kbd")]
             visit["first"] = cls.steady_picture()
             visit["sizes"] = cls.sizes()
+            visit["icons"] = cls.driver.execute_script(
+                "return Array.from(document.querySelectorAll('link[rel~=icon]'), link => link.href);")
             cls.keys("sjj")
             time.sleep(3)
             visit["requests"] = cls.requests()
@@ -321,14 +333,17 @@ class ServingTest(BrowserCase):
             self.assertEqual([url for url, *_ in visit["requests"]], [visit["url"]], "requests from file://")
         with self.subTest(way="http"):
             own = {self.server_url + name for name in FOLDER_FILES}
-            made = self.visits["http"]["requests"]
+            visit = self.visits["http"]
+            made = visit["requests"]
             for url, kind, initiator in made:
                 if url == self.server_url + "favicon.ico":
-                    # Chromium asks for it by itself when a page names no
-                    # icon: a request of no resource type that neither the
-                    # page's markup nor its scripts started.
+                    # Chromium's own guess at an icon for a page that names
+                    # none: of no resource type, started by neither the
+                    # page's markup nor its scripts. An icon the page names
+                    # is asked for in the same way, so none may be named.
+                    self.assertEqual(visit["icons"], [], "favicon.ico asked for by the page's icon link")
                     self.assertEqual((kind, initiator), ("Other", {"type": "other"}),
-                                     "favicon.ico asked for by the page")
+                                     "favicon.ico asked for by the page's markup or scripts")
                 else:
                     self.assertIn(url, own, "a request beyond the page's own files")
             self.assertEqual({url for url, *_ in made} & own, own, "the page's files, each asked for")
@@ -347,25 +362,25 @@ class FailureTest(BrowserCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        # Copies of the server's folder, each with one fault.
-        cls.folders = tempfile.mkdtemp(prefix="tarnel-folders-")
-        cls.addClassCleanup(shutil.rmtree, cls.folders)
-        for fault in ("no script", "no program", "broken program"):
-            copy = os.path.join(cls.folders, fault.replace(" ", "-"))
+        # Copies of the server's folder, each with one fault: a file left
+        # out (None), or replaced by a few bytes of junk.
+        folders = tempfile.mkdtemp(prefix="tarnel-folders-")
+        cls.addClassCleanup(shutil.rmtree, folders)
+        for name, (file, junk) in FOLDER_FAULTS.items():
+            copy = os.path.join(folders, name)
             shutil.copytree(FOLDER, copy)
-            if fault == "no script":
-                os.remove(os.path.join(copy, "tarnel.js"))
-            elif fault == "no program":
-                os.remove(os.path.join(copy, "tarnel.wasm"))
-            else:
-                with open(os.path.join(copy, "tarnel.wasm"), "wb") as program:
-                    program.write(b"not a program\n")
-        server = web_server(cls.folders)
-        cls.server_url = server.__enter__()
-        cls.addClassCleanup(server.__exit__, None, None, None)
+            os.remove(os.path.join(copy, file))
+            if junk is not None:
+                with open(os.path.join(copy, file), "wb") as replaced:
+                    replaced.write(junk)
+        cls.server_url = cls.enterClassContext(web_server(folders))
+
+    def served(self, folder):
+        """Opens the page of a faulty copy of the server's folder."""
+        return lambda: self.open(self.server_url + folder + "/tarnel.html")
 
     def lose_context(self):
-        self.open("file://" + urllib.parse.quote(os.path.abspath(PAGE)))
+        self.open(page_url())
         self.steady_picture()
         self.driver.execute_script(
             "document.getElementById('canvas').getContext('webgl')"
@@ -376,12 +391,9 @@ class FailureTest(BrowserCase):
         cases = [
             ("WebGL turned off", self.without_webgl, "no WebGL"),
             ("context lost while running", self.lose_context, "context lost"),
-            ("tarnel.js missing", lambda: self.open(self.server_url + "no-script/tarnel.html"),
-             "script missing"),
-            ("tarnel.wasm missing", lambda: self.open(self.server_url + "no-program/tarnel.html"),
-             "program broken"),
-            ("tarnel.wasm broken", lambda: self.open(self.server_url + "broken-program/tarnel.html"),
-             "program broken"),
+            ("tarnel.js missing", self.served("no-script"), "script missing"),
+            ("tarnel.wasm missing", self.served("no-program"), "program broken"),
+            ("tarnel.wasm broken", self.served("broken-program"), "program broken"),
         ]
         for case, bring_about, message in cases:
             with self.subTest(case=case):
@@ -397,18 +409,15 @@ class FailureTest(BrowserCase):
         """The single page in a Chromium with WebGL turned off; that Chromium."""
         driver, quit_chromium = start_chromium("--disable-webgl")
         self.addCleanup(quit_chromium)
-        driver.get("file://" + urllib.parse.quote(os.path.abspath(PAGE)))
+        driver.get(page_url())
         return driver
 
 
 class KeysAndFillTest(BrowserCase):
     """The keys without a click, and the canvas filling the window."""
 
-    def page_url(self, query=""):
-        return "file://" + urllib.parse.quote(os.path.abspath(PAGE)) + query
-
     def test_keys_reach_the_program_without_a_click(self):
-        self.open(self.page_url())
+        self.open(page_url())
         first = self.steady_picture()
         self.keys("x")
         wait_for("the picture changed by x", lambda: not same(self.picture(), first), seconds=5)
@@ -423,10 +432,11 @@ class KeysAndFillTest(BrowserCase):
                  seen=self.sizes)
 
     def test_fill_by_address_and_by_button(self):
-        self.open(self.page_url("?fill"))
+        self.addCleanup(self.driver.set_window_size, 800, 800)
+        self.open(page_url("?fill"))
         self.fills_the_window("?fill")
 
-        self.open(self.page_url())
+        self.open(page_url())
         self.steady_picture()
         self.driver.find_element(By.ID, "fill").click()
         self.assertTrue(self.driver.current_url.endswith("?fill"), self.driver.current_url)
@@ -514,7 +524,7 @@ class FrameTest(BrowserCase):
 
     def test_a_solve_takes_its_frames_exactly(self):
         self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": STEPPED_FRAMES})
-        self.open("file://" + urllib.parse.quote(os.path.abspath(PAGE)))
+        self.open(page_url())
         wait_for("the program's first frame asked for",
                  lambda: self.driver.execute_script("return __step(0);"))
 
