@@ -4,4 +4,4 @@
 # a click, filling the window, and one tick per displayed frame.
 add_test(NAME page_test COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/page_test.py ${TARNEL_PAGE}
                                 ${PROJECT_BINARY_DIR}/${TARNEL_WEB_FOLDER} ${TARNEL_HOST_PROGRAM})
-set_tests_properties(page_test PROPERTIES LABELS web TIMEOUT 300)
+set_tests_properties(page_test PROPERTIES LABELS web TIMEOUT 300 SKIP_REGULAR_EXPRESSION "no X server: ")

@@ -106,7 +106,9 @@ def setUpModule():
     with os.fdopen(read_end) as numbers:
         display = read_line(numbers, "Xvfb's display number").strip()
     if not display:
-        raise unittest.SkipTest("Xvfb did not start")
+        # CTest reports the test as skipped on this line.
+        print("no X server: Xvfb did not start", file=sys.stderr)
+        raise unittest.SkipTest("no X server")
     os.environ["DISPLAY"] = ":" + display
 
 
@@ -115,8 +117,9 @@ def tearDownModule():
 
 
 def start_chromium(*flags):
-    """A Chromium of its own, fresh profile, drawing WebGL through Mesa,
-    recording its requests and console. It ends with the test class."""
+    """A Chromium of its own, with a fresh profile, drawing WebGL through
+    Mesa and recording its requests and console: its driver, and what ends
+    it and removes the profile."""
     profile = tempfile.mkdtemp(prefix="tarnel-chromium-")
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
@@ -140,12 +143,11 @@ def start_chromium(*flags):
 
 
 class BrowserCase(unittest.TestCase):
-    """A test class with one Chromium, started with FLAGS."""
-    FLAGS = ()
+    """A test class with one Chromium."""
 
     @classmethod
     def setUpClass(cls):
-        cls.driver, quit_chromium = start_chromium(*cls.FLAGS)
+        cls.driver, quit_chromium = start_chromium()
         cls.addClassCleanup(quit_chromium)
 
     @classmethod
@@ -168,14 +170,7 @@ class BrowserCase(unittest.TestCase):
     @classmethod
     def steady_picture(cls, what="the canvas's picture"):
         """The canvas once it has drawn something and stands still."""
-        pictures = [cls.picture()]
-
-        def steady():
-            pictures.append(cls.picture())
-            before, now = pictures[-2:]
-            return now.getbbox() is not None and same(before, now)
-        wait_for(f"{what} drawn and standing still", steady)
-        return pictures[-1]
+        return steady(what, cls.picture)
 
     @classmethod
     def keys(cls, text):
@@ -207,6 +202,18 @@ def same(one, other):
     return one.size == other.size and ImageChops.difference(one, other).getbbox() is None
 
 
+def steady(what, take, every=0.05):
+    """A picture from take() once it is not all black and the same twice
+    in a row."""
+    pictures = [take()]
+
+    def standing_still():
+        pictures.append(take())
+        return pictures[-1].getbbox() is not None and same(*pictures[-2:])
+    wait_for(f"{what} drawn and standing still", standing_still, every=every)
+    return pictures[-1]
+
+
 @contextlib.contextmanager
 def web_server(folder):
     """Python's web server on the loopback, on a port it picks itself, for
@@ -234,13 +241,7 @@ def native_first_picture():
             png = subprocess.run(["import", "-window", window, "png:-"],
                                  capture_output=True, timeout=15, check=True).stdout
             return Image.open(io.BytesIO(png)).convert("RGB")
-        pictures = [grab()]
-
-        def steady():
-            pictures.append(grab())
-            return pictures[-1].getbbox() is not None and same(*pictures[-2:])
-        wait_for("the native program's first picture", steady, every=0.2)
-        return pictures[-1]
+        return steady("the native program's first picture", grab, every=0.2)
     finally:
         stop(program)
 
@@ -483,8 +484,8 @@ def column_runs(columns):
 # callbacks, __step(n) runs what is queued n times over (each run may queue
 # the next). Frames whose picture nobody looks at (unseen) skip the GPU's
 # work, clearing and drawing, and nothing else: the program and the GL
-# emulation run as in any frame. A drawn frame costs about 12 ms of
-# llvmpipe here, an unseen one 2 ms.
+# emulation run as in any frame. A drawn frame costs about 12 ms here, an
+# unseen one 2 ms: the whole solve in about a minute instead of six.
 STEPPED_FRAMES = """
 (function () {
   var queued = [];
