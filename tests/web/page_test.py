@@ -315,7 +315,7 @@ class ServingTest(BrowserCase):
         # emulation lights in its own shader, the native program in Mesa's
         # fixed-function pipeline. Measured here, the same at every run: of
         # 21,858 lit pixels, 1,393 differ by 1 in a channel, up as often as
-        # down (the lighting sum rounded otherwise; 1,312 on the grey pegs,
+        # down (the lighting sum rounded otherwise; 1,311 on the grey pegs,
         # 82 on the rings); and one pixel by 62, at the bottom rim of the
         # middle peg, where its side and its base meet edge-on: the two
         # pipelines transform the vertices apart, and the native window
