@@ -212,15 +212,24 @@ class FirefoxTest(unittest.TestCase):
         """The page's picture once a key's frame has had time to show."""
         return Screen.picture(self.window)
 
-    def becomes(self, expected, timeout=10):
-        """Whether the page's picture comes to be EXPECTED, on a slow machine
+    @staticmethod
+    def waits_for(done, timeout=10):
+        """Whether DONE comes to hold within the timeout, on a slow machine
         too."""
         deadline = time.monotonic() + timeout
-        while not same(self.shown(), expected):
+        while not done():
             if time.monotonic() > deadline:
                 return False
             time.sleep(0.1)
         return True
+
+    def becomes(self, expected):
+        """Whether the page's picture comes to be EXPECTED."""
+        return self.waits_for(lambda: same(self.shown(), expected))
+
+    def leaves(self, picture):
+        """Whether the page's picture comes to differ from PICTURE."""
+        return self.waits_for(lambda: not same(self.shown(), picture))
 
     def moving(self):
         """Whether the page's picture changes over a little time."""
@@ -265,9 +274,14 @@ class FirefoxTest(unittest.TestCase):
                 self.assertTrue(same(self.shown(), self.page_start), "%s changed the picture" % key)
 
     def test_solve_and_its_speed(self):
-        Screen.keys(self.window, "s", "k", "k")
+        # The ring must be seen to rise before the two k: keys typed in one
+        # go may all come before the first frame, and then it stops where
+        # it stood.
+        Screen.keys(self.window, "s")
+        self.assertTrue(self.leaves(self.page_start), "s did not start the solve")
+        Screen.keys(self.window, "k", "k")
         halted = Screen.still_picture(self.window)
-        self.assertFalse(same(halted, self.page_start), "s did not start the solve")
+        self.assertFalse(same(halted, self.page_start), "two k brought the ring back down")
         # Two k from the starting speed stop the ring, so a key that acted
         # as j or s, or a reset, would change the still picture.
         for key in ("J", "S", "R", "space"):
