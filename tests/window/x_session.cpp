@@ -465,6 +465,14 @@ void Program::type(const Key& key, int times) const {
 }
 
 void Program::resize(int width, int height) const {
+    // A window manager marks each window it shows as such (WM_STATE
+    // NormalState), and Wine 10 takes a size from outside only for a window
+    // so marked. With no window manager, the tests mark it themselves, as one
+    // would; where one runs, it has marked the window so already.
+    const Atom state = XInternAtom(display_, "WM_STATE", False);
+    const long normal[] = {NormalState, 0};
+    XChangeProperty(display_, window_, state, state, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(normal), 2);
     XResizeWindow(display_, window_, width, height);
     XSync(display_, False);
 }

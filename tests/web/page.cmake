@@ -1,0 +1,7 @@
+# The page's own tests in Chromium, driven by selenium on a private Xvfb:
+# both ways of serving it against the native program's first picture, its
+# requests and console, its messages when something fails, its keys without
+# a click, filling the window, and one tick per displayed frame.
+add_test(NAME page_test COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/page_test.py ${TARNEL_PAGE}
+                                ${PROJECT_BINARY_DIR}/${TARNEL_WEB_FOLDER} ${TARNEL_HOST_PROGRAM})
+set_tests_properties(page_test PROPERTIES LABELS web TIMEOUT 300 SKIP_REGULAR_EXPRESSION "no X server: ")

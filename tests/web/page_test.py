@@ -1,0 +1,558 @@
+#!/usr/bin/python3
+"""The web page in Chromium, driven by selenium on a private Xvfb.
+
+Usage: page_test.py PAGE FOLDER PROGRAM [unittest arguments]
+  PAGE     the single tarnel.html, which plays from file://
+  FOLDER   the folder for a web server (tarnel.html, tarnel.js, tarnel.wasm)
+  PROGRAM  the native Linux program, whose first picture the page's must match
+
+What the C++ window tests already check against the page (the picture
+against the lighting, the keys, the solve) is not repeated here: these are
+the page's own concerns. Both ways of serving it, what it asks of the
+network, its console, its messages when something fails, its focus, filling
+the window and its frame loop.
+"""
+
+import collections
+import contextlib
+import io
+import json
+import os
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.parse
+
+from PIL import Image, ImageChops
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+
+PAGE = FOLDER = PROGRAM = None  # set from the command line
+SIZE = 512  # the canvas's size at start, as the desktop's window opens
+FOLDER_FILES = ("tarnel.html", "tarnel.js", "tarnel.wasm")
+# The keys the page lists, as the README gives them.
+KEYS = ["s", "r", "j", "k", "x", "X", "y", "Y", "z", "Z"]
+# Frames of a whole solve at the starting speed, from s to the last landing.
+SOLVE_FRAMES = 27584
+
+# The faulty copies of the server's folder: the file each lacks, and the
+# junk in its place, if any.
+FOLDER_FAULTS = {
+    "no-script": ("tarnel.js", None),
+    "no-program": ("tarnel.wasm", None),
+    "broken-program": ("tarnel.wasm", b"\x00asm junk"),
+}
+
+MESSAGES = {
+    "no WebGL": "tarnel cannot draw here: this browser has WebGL turned off or does not support it.",
+    "context lost": "The picture has stopped: the browser lost its WebGL context",
+    "script missing": "tarnel could not be loaded: its script tarnel.js is missing or broken.",
+    "program broken": "tarnel could not start: its program tarnel.wasm is missing or broken (",
+}
+
+
+def page_url(query=""):
+    """The single page's address, with query after it."""
+    return "file://" + urllib.parse.quote(os.path.abspath(PAGE)) + query
+
+
+def wait_for(what, check, seconds=15, every=0.05, seen=None):
+    """Polls check() until it returns something true, which it returns; on
+    timeout, the error says what seen() returns then."""
+    deadline = time.monotonic() + seconds
+    while True:
+        value = check()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"{what}: not within {seconds} s" + (f"; seen {seen()}" if seen else ""))
+        time.sleep(every)
+
+
+def read_line(stream, what, seconds=10):
+    """A line from a child's pipe, or an error after the time given."""
+    if not select.select([stream], [], [], seconds)[0]:
+        raise AssertionError(f"{what}: nothing within {seconds} s")
+    return stream.readline()
+
+
+def stop(process):
+    process.terminate()
+    try:
+        process.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+# One X server for the whole file, so that the browser and the native
+# program draw through the same Mesa.
+xvfb = None
+
+
+def setUpModule():
+    global xvfb
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as numbers:
+        display = read_line(numbers, "Xvfb's display number").strip()
+    if not display:
+        # CTest reports the test as skipped on this line.
+        print("no X server: Xvfb did not start", file=sys.stderr)
+        raise unittest.SkipTest("no X server")
+    os.environ["DISPLAY"] = ":" + display
+
+
+def tearDownModule():
+    stop(xvfb)
+
+
+def start_chromium(*flags):
+    """A Chromium of its own, with a fresh profile, drawing WebGL through
+    Mesa and recording its requests and console: its driver, and what ends
+    it and removes the profile."""
+    profile = tempfile.mkdtemp(prefix="tarnel-chromium-")
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    if os.geteuid() == 0:
+        # As root Chromium starts only without its sandbox; --test-type
+        # keeps the bar that says so off the page.
+        options.add_argument("--no-sandbox")
+        options.add_argument("--test-type")
+    for flag in ("--use-angle=gl", "--ignore-gpu-blocklist", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 "--window-position=0,0", "--window-size=800,800", f"--user-data-dir={profile}") + flags:
+        options.add_argument(flag)
+    options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    driver.set_script_timeout(60)
+
+    def quit_chromium():
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+    return driver, quit_chromium
+
+
+class BrowserCase(unittest.TestCase):
+    """A test class with one Chromium."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.driver, quit_chromium = start_chromium()
+        cls.addClassCleanup(quit_chromium)
+
+    @classmethod
+    def open(cls, url):
+        """Opens url with the logs emptied first, so that they hold what
+        this page alone did."""
+        cls.driver.get("about:blank")
+        cls.driver.get_log("performance")
+        cls.driver.get_log("browser")
+        cls.driver.get(url)
+
+    @classmethod
+    def canvas(cls):
+        return cls.driver.find_element(By.ID, "canvas")
+
+    @classmethod
+    def picture(cls):
+        return Image.open(io.BytesIO(cls.canvas().screenshot_as_png)).convert("RGB")
+
+    @classmethod
+    def steady_picture(cls, what="the canvas's picture"):
+        """The canvas once it has drawn something and stands still."""
+        return steady(what, cls.picture)
+
+    @classmethod
+    def keys(cls, text):
+        """Keys as the user types them, to whatever has the focus."""
+        ActionChains(cls.driver).send_keys(text).perform()
+
+    @classmethod
+    def sizes(cls):
+        """The canvas's drawing buffer and CSS sizes, and the window's."""
+        return cls.driver.execute_script(
+            "var c = document.getElementById('canvas'), box = c.getBoundingClientRect();"
+            "return {buffer: [c.width, c.height], css: [box.width, box.height],"
+            "        window: [innerWidth, innerHeight]};")
+
+    @classmethod
+    def requests(cls):
+        """The requests made since the page was opened: (URL, the request's
+        resource type, what started it)."""
+        made = []
+        for entry in cls.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message["method"] == "Network.requestWillBeSent":
+                params = message["params"]
+                made.append((params["request"]["url"], params.get("type"), params["initiator"]))
+        return made
+
+
+def same(one, other):
+    return one.size == other.size and ImageChops.difference(one, other).getbbox() is None
+
+
+def steady(what, take, every=0.05):
+    """A picture from take() once it is not all black and the same twice
+    in a row."""
+    pictures = [take()]
+
+    def standing_still():
+        pictures.append(take())
+        return pictures[-1].getbbox() is not None and same(*pictures[-2:])
+    wait_for(f"{what} drawn and standing still", standing_still, every=every)
+    return pictures[-1]
+
+
+@contextlib.contextmanager
+def web_server(folder):
+    """Python's web server on the loopback, on a port it picks itself, for
+    folder; the URL of the folder."""
+    server = subprocess.Popen(
+        [sys.executable, "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", folder],
+        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    try:
+        # "Serving HTTP on 127.0.0.1 port 43121 (http://127.0.0.1:43121/) ..."
+        words = read_line(server.stdout, "the web server's port").split()
+        yield f"http://127.0.0.1:{words[5]}/"
+    finally:
+        stop(server)
+        server.stdout.close()
+
+
+def native_first_picture():
+    """The first picture in the native program's window, once it stands still."""
+    program = subprocess.Popen([PROGRAM], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        window = subprocess.run(["xdotool", "search", "--sync", "--name", "^tarnel$"],
+                                capture_output=True, text=True, timeout=15, check=True).stdout.split()[0]
+
+        def grab():
+            png = subprocess.run(["import", "-window", window, "png:-"],
+                                 capture_output=True, timeout=15, check=True).stdout
+            return Image.open(io.BytesIO(png)).convert("RGB")
+        return steady("the native program's first picture", grab, every=0.2)
+    finally:
+        stop(program)
+
+
+def differences(expected, actual):
+    """How two pictures of one size differ: how many pixels by each largest
+    channel difference, and the pixels that differ by more than 1, each with
+    whether it lies on a silhouette (next to the black background in the
+    expected picture)."""
+    width, height = expected.size
+    seen = expected.load()
+    got = actual.load()
+    by_amount = collections.Counter()
+    larger = []
+    for y in range(height):
+        for x in range(width):
+            amount = max(abs(a - b) for a, b in zip(seen[x, y], got[x, y]))
+            if amount == 0:
+                continue
+            by_amount[amount] += 1
+            if amount > 1:
+                beside = [(x + dx, y + dy) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))]
+                edge = any(0 <= u < width and 0 <= v < height and seen[u, v] == (0, 0, 0)
+                           for u, v in beside)
+                larger.append(((x, y), seen[x, y], got[x, y], edge))
+    return by_amount, larger, ImageChops.difference(expected, actual).getbbox()
+
+
+class ServingTest(BrowserCase):
+    """The single page from file:// and the folder from a web server."""
+
+    @classmethod
+    def setUpClass(cls):
+        # Grabbed before any browser opens, so that no other window covers
+        # the native one.
+        cls.native = native_first_picture()
+        super().setUpClass()
+        cls.server_url = cls.enterClassContext(web_server(FOLDER))
+        urls = {"file": page_url(), "http": cls.server_url + "tarnel.html"}
+        # Each way once, as a user first meets it in a fresh browser: what
+        # the page shows at start, then a few seconds of a solve, sped up,
+        # with every request and console line recorded.
+        cls.visits = {}
+        for way, url in urls.items():
+            visit = cls.visits[way] = {"url": url}
+            cls.open(url)
+            visit["title"] = cls.driver.title
+            keys = cls.driver.find_element(By.ID, "keys")
+            visit["keys"] = keys.is_displayed() and [kbd.text for kbd in keys.find_elements(By.TAG_NAME, "kbd")]
+            visit["first"] = cls.steady_picture()
+            visit["sizes"] = cls.sizes()
+            visit["icons"] = cls.driver.execute_script(
+                "return Array.from(document.querySelectorAll('link[rel~=icon]'), link => link.href);")
+            cls.keys("sjj")
+            time.sleep(3)
+            visit["requests"] = cls.requests()
+            visit["console"] = cls.driver.get_log("browser")
+
+    def test_both_ways_start_alike_and_as_the_native_window(self):
+        for way, visit in self.visits.items():
+            with self.subTest(way=way):
+                self.assertEqual(visit["title"], "tarnel")
+                self.assertEqual(visit["keys"], KEYS, "the keys line")
+                self.assertEqual(visit["sizes"]["buffer"], [SIZE, SIZE], "drawing buffer")
+                self.assertEqual(visit["sizes"]["css"], [SIZE, SIZE], "CSS size")
+        file, http = self.visits["file"]["first"], self.visits["http"]["first"]
+        self.assertTrue(same(file, http), "the first pictures differ between file:// and the web server "
+                        f"at {ImageChops.difference(file, http).getbbox()}")
+
+        # Against the native window, through the same Mesa. The page's GL
+        # emulation lights in its own shader, the native program in Mesa's
+        # fixed-function pipeline. Measured here, the same at every run: of
+        # 21,858 lit pixels, 1,393 differ by 1 in a channel, up as often as
+        # down (the lighting sum rounded otherwise; 1,311 on the grey pegs,
+        # 82 on the rings); and one pixel by 62, at the bottom rim of the
+        # middle peg, where its side and its base meet edge-on: the two
+        # pipelines transform the vertices apart, and the native window
+        # gives that pixel to the base, the page to the side. The limits
+        # are those, the first rounded up.
+        by_amount, larger, where = differences(self.native, file)
+        report = (f"page against the native window: pixels by largest channel difference "
+                  f"{dict(sorted(by_amount.items()))}, within {where}; more than 1 at {larger[:10]}")
+        self.assertLessEqual(by_amount[1], 1400, report)
+        self.assertTrue(all(edge for *_, edge in larger), report)
+        self.assertLessEqual(len(larger), 1, report)
+
+    def test_no_request_beyond_its_own_files(self):
+        with self.subTest(way="file"):
+            visit = self.visits["file"]
+            self.assertEqual([url for url, *_ in visit["requests"]], [visit["url"]], "requests from file://")
+        with self.subTest(way="http"):
+            own = {self.server_url + name for name in FOLDER_FILES}
+            visit = self.visits["http"]
+            made = visit["requests"]
+            for url, kind, initiator in made:
+                if url == self.server_url + "favicon.ico":
+                    # Chromium's own guess at an icon for a page that names
+                    # none: of no resource type, started by neither the
+                    # page's markup nor its scripts. An icon the page names
+                    # is asked for in the same way, so none may be named.
+                    self.assertEqual(visit["icons"], [], "favicon.ico asked for by the page's icon link")
+                    self.assertEqual((kind, initiator), ("Other", {"type": "other"}),
+                                     "favicon.ico asked for by the page's markup or scripts")
+                else:
+                    self.assertIn(url, own, "a request beyond the page's own files")
+            self.assertEqual({url for url, *_ in made} & own, own, "the page's files, each asked for")
+
+    def test_no_console_error_or_warning(self):
+        for way, visit in self.visits.items():
+            with self.subTest(way=way):
+                said = [f"{entry['level']}: {entry['message']}" for entry in visit["console"]
+                        if entry["level"] in ("WARNING", "SEVERE")]
+                self.assertFalse(said, "console errors and warnings:\n" + "\n".join(said))
+
+
+class FailureTest(BrowserCase):
+    """Each way the page can fail: a message that says why, the canvas hidden."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        # Copies of the server's folder, each with one fault: a file left
+        # out (None), or replaced by a few bytes of junk.
+        folders = tempfile.mkdtemp(prefix="tarnel-folders-")
+        cls.addClassCleanup(shutil.rmtree, folders)
+        for name, (file, junk) in FOLDER_FAULTS.items():
+            copy = os.path.join(folders, name)
+            shutil.copytree(FOLDER, copy)
+            os.remove(os.path.join(copy, file))
+            if junk is not None:
+                with open(os.path.join(copy, file), "wb") as replaced:
+                    replaced.write(junk)
+        cls.server_url = cls.enterClassContext(web_server(folders))
+
+    def served(self, folder):
+        """Opens the page of a faulty copy of the server's folder."""
+        return lambda: self.open(self.server_url + folder + "/tarnel.html")
+
+    def lose_context(self):
+        self.open(page_url())
+        self.steady_picture()
+        self.driver.execute_script(
+            "document.getElementById('canvas').getContext('webgl')"
+            ".getExtension('WEBGL_lose_context').loseContext();")
+
+    def test_messages(self):
+        # (case, how it comes about, the message it must give)
+        cases = [
+            ("WebGL turned off", self.without_webgl, "no WebGL"),
+            ("context lost while running", self.lose_context, "context lost"),
+            ("tarnel.js missing", self.served("no-script"), "script missing"),
+            ("tarnel.wasm missing", self.served("no-program"), "program broken"),
+            ("tarnel.wasm broken", self.served("broken-program"), "program broken"),
+        ]
+        for case, bring_about, message in cases:
+            with self.subTest(case=case):
+                driver = bring_about() or self.driver
+                shown = wait_for(f"{case}: a message shown", lambda: driver.execute_script(
+                    "var m = document.getElementById('message');"
+                    "return m.hidden ? '' : m.textContent;"), seconds=10)
+                self.assertTrue(shown.startswith(MESSAGES[message]), f"{case}: {shown!r}")
+                self.assertFalse(driver.find_element(By.ID, "canvas").is_displayed(),
+                                 f"{case}: the canvas is still shown")
+
+    def without_webgl(self):
+        """The single page in a Chromium with WebGL turned off; that Chromium."""
+        driver, quit_chromium = start_chromium("--disable-webgl")
+        self.addCleanup(quit_chromium)
+        driver.get(page_url())
+        return driver
+
+
+class KeysAndFillTest(BrowserCase):
+    """The keys without a click, and the canvas filling the window."""
+
+    def test_keys_reach_the_program_without_a_click(self):
+        self.open(page_url())
+        first = self.steady_picture()
+        self.keys("x")
+        wait_for("the picture changed by x", lambda: not same(self.picture(), first), seconds=5)
+        self.keys("X")
+        wait_for("the first picture back after X", lambda: same(self.picture(), first), seconds=5)
+
+    def fills_the_window(self, what):
+        def filled():
+            sizes = self.sizes()
+            return sizes["buffer"] == sizes["window"] == sizes["css"] != [SIZE, SIZE]
+        wait_for(f"{what}: the canvas filling the window, buffer and CSS alike", filled, seconds=5,
+                 seen=self.sizes)
+
+    def test_fill_by_address_and_by_button(self):
+        self.addCleanup(self.driver.set_window_size, 800, 800)
+        self.open(page_url("?fill"))
+        self.fills_the_window("?fill")
+
+        self.open(page_url())
+        self.steady_picture()
+        self.driver.find_element(By.ID, "fill").click()
+        self.assertTrue(self.driver.current_url.endswith("?fill"), self.driver.current_url)
+        self.fills_the_window("the button")
+
+        self.driver.set_window_size(900, 500)
+        self.fills_the_window("after the window became 900 x 500")
+        width, height = self.sizes()["window"]
+        picture = self.steady_picture("the picture for the new size")
+        self.assertEqual(picture.size, (width, height))
+        columns = lit_columns(picture)
+        self.assertGreater(max(columns), SIZE, "nothing drawn right of the first 512 columns")
+        # Three objects side by side, the middle peg's in the middle.
+        runs = column_runs(columns)
+        self.assertEqual(len(runs), 3, f"lit column runs {runs}")
+        middle = sum(runs[1]) / 2
+        self.assertLessEqual(abs(middle - width / 2), 3, f"middle peg at x={middle} in a width of {width}")
+
+        self.driver.back()
+        wait_for("Back: the canvas 512 x 512 again",
+                 lambda: self.sizes()["buffer"] == self.sizes()["css"] == [SIZE, SIZE], seconds=5,
+                 seen=self.sizes)
+
+
+def lit_columns(picture):
+    """The x of every column with a pixel other than black."""
+    width, height = picture.size
+    pixels = picture.load()
+    return [x for x in range(width) if any(pixels[x, y] != (0, 0, 0) for y in range(height))]
+
+
+def column_runs(columns):
+    """Columns gathered into runs of neighbours: [(first, last), ...]."""
+    runs = []
+    for x in columns:
+        if runs and runs[-1][1] == x - 1:
+            runs[-1] = (runs[-1][0], x)
+        else:
+            runs.append((x, x))
+    return runs
+
+
+# Frames run only when the test says: requestAnimationFrame queues its
+# callbacks, __step(n) runs what is queued n times over (each run may queue
+# the next). Frames whose picture nobody looks at (unseen) skip the GPU's
+# work, clearing and drawing, and nothing else: the program and the GL
+# emulation run as in any frame. A drawn frame costs about 12 ms here, an
+# unseen one 2 ms: the whole solve in about a minute instead of six.
+STEPPED_FRAMES = """
+(function () {
+  var queued = [];
+  window.requestAnimationFrame = function (callback) {
+    queued.push(callback);
+    return queued.length;
+  };
+  var gl = WebGLRenderingContext.prototype;
+  var drawing = ["clear", "drawArrays", "drawElements"];
+  var real = drawing.map(function (name) { return gl[name]; });
+  window.__step = function (n, unseen) {
+    drawing.forEach(function (name, i) { gl[name] = unseen ? function () {} : real[i]; });
+    try {
+      for (var i = 0; i < n; ++i) {
+        var due = queued;
+        queued = [];
+        due.forEach(function (callback) { callback(performance.now()); });
+      }
+    } finally {
+      drawing.forEach(function (name, i) { gl[name] = real[i]; });
+    }
+    return queued.length;
+  };
+})();
+"""
+
+
+class FrameTest(BrowserCase):
+    """One tick of the program for each frame the browser displays."""
+
+    def step(self, frames, unseen=False):
+        # In runs of a few seconds each, well inside the script timeout.
+        while frames > 0:
+            run = min(frames, 3000)
+            self.driver.execute_script("__step(arguments[0], arguments[1]);", run, unseen)
+            frames -= run
+
+    def test_a_solve_takes_its_frames_exactly(self):
+        self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": STEPPED_FRAMES})
+        self.open(page_url())
+        wait_for("the program's first frame asked for",
+                 lambda: self.driver.execute_script("return __step(0);"))
+
+        def drawn():
+            self.step(1)
+            return self.picture().getbbox()
+        wait_for("the first picture", drawn)
+        first = self.steady_picture()
+        self.keys("s")
+        # The last frames drawn, so that the pictures compared are whole.
+        self.step(SOLVE_FRAMES - 1 - 200, unseen=True)
+        self.step(200)
+        before_last = self.steady_picture()
+        self.step(1)
+        last = self.steady_picture()
+        self.assertFalse(same(before_last, last),
+                         f"{SOLVE_FRAMES - 1} frames after s the picture is already the last one: "
+                         "the solve ended early, as if more than one tick ran a frame")
+        self.assertFalse(same(first, last), "the solve moved nothing")
+        self.step(100)
+        self.assertTrue(same(self.steady_picture(), last),
+                        f"the picture still moves 100 frames after frame {SOLVE_FRAMES}, the last landing: "
+                        "ticks that do not follow the frames")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 4:
+        sys.exit(__doc__)
+    PAGE, FOLDER, PROGRAM = sys.argv[1:4]
+    unittest.main(argv=sys.argv[:1] + sys.argv[4:])
