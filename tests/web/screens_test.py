@@ -2,18 +2,23 @@
 """The web page on high-density screens and by touch, in Chromium, driven by
 selenium on a private Xvfb, with page_test's helpers.
 
-Usage: screens_test.py PAGE PROGRAM [unittest arguments]
-  PAGE     the single tarnel.html, which plays from file://
-  PROGRAM  the native Linux program, whose pictures at 1024 x 1024 and
-           768 x 768 the page's at 2 and 1.5 device pixels a CSS pixel match
+Usage: screens_test.py PAGE PROGRAM WEB_BROWSER [unittest arguments]
+  PAGE         the single tarnel.html, which plays from file://
+  PROGRAM      the native Linux program, whose pictures at 1024 x 1024 and
+               768 x 768 the page's at 2 and 1.5 device pixels a CSS pixel
+               match
+  WEB_BROWSER  scripts/web-browser, which opens the page in Firefox
 
 The keys and a solve at those densities are the C++ window tests' (run at
 both scales): here, the drawing buffer and its picture, a ratio that
-changes while the page runs, and a phone's screen with its buttons.
+changes while the page runs, a phone's screen with its buttons, and
+Firefox at 2 device pixels a CSS pixel.
 """
 
 import math
 import os
+import signal
+import subprocess
 import sys
 import time
 import unittest
@@ -22,7 +27,8 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import page_test  # noqa: E402 (found beside this file)
+import firefox_test  # noqa: E402 (found beside this file)
+import page_test  # noqa: E402
 from page_test import (FURTHER_AT_MOST, ROUNDED_AT_MOST, SIZE, STEPPED_FRAMES, BrowserCase,  # noqa: E402
                        differences, native_first_picture, page_url, same, wait_for)
 
@@ -55,6 +61,7 @@ SPEED_UPS = 18
 # The native program's first pictures by side, taken before any browser
 # opens, so that no window covers the native one.
 natives = {}
+WEB_BROWSER = None  # set from the command line
 
 
 def setUpModule():
@@ -76,8 +83,10 @@ class NativeLike:
         most_rounded = ROUNDED_AT_MOST * side * side // (SIZE * SIZE)
         most_further = FURTHER_AT_MOST * math.ceil(side / SIZE)
         by_amount, larger, where = differences(natives[side], picture)
-        report = (f"{what} against the native window at {side} x {side}: pixels by largest channel "
-                  f"difference {dict(sorted(by_amount.items()))}, within {where}; more than 1 at {larger[:10]}; "
+        on_silhouettes = sum(edge for *_, edge in larger)
+        report = (f"{what} against the native window at {side} x {side}: {by_amount[1]} pixels one step off "
+                  f"in a channel, {len(larger)} further off ({on_silhouettes} on a silhouette; at most "
+                  f"{max(by_amount, default=0)}), within {where}; the first further off {larger[:5]}; "
                   f"limits {most_rounded} one step off, {most_further} further off on a silhouette")
         print(report, file=sys.stderr)
         self.assertLessEqual(by_amount[1], most_rounded, report)
@@ -282,8 +291,29 @@ class PhoneTest(BrowserCase):
         self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", dict(enter, type="keyUp"))
 
 
+class FirefoxDensityTest(NativeLike, unittest.TestCase):
+    """Firefox ESR with 2 device pixels a CSS pixel (its
+    layout.css.devPixelsPerPx, which scripts/web-browser sets from
+    TARNEL_BROWSER_SCALE), pictured from outside as firefox_test does, for
+    want of a driver: with ?fill in kiosk mode, the canvas is the window,
+    512 x 512 CSS pixels and so 1024 x 1024 device pixels. A drawing buffer
+    of 512 x 512 stretched over them would blur every silhouette, far past
+    the native picture's limits."""
+
+    def test_picture_at_density_two(self):
+        browser = subprocess.Popen(["sh", WEB_BROWSER, "firefox-esr", page_url("?fill")],
+                                   env=dict(os.environ, TARNEL_BROWSER_SCALE="2"), start_new_session=True)
+        self.addCleanup(browser.wait)
+        self.addCleanup(os.killpg, browser.pid, signal.SIGTERM)
+        window = firefox_test.Screen.find(firefox_test.FIREFOX_WINDOW, browser, timeout=60)
+        self.assertEqual(firefox_test.Screen.geometry(window)[2:], (1024, 1024),
+                         "Firefox's window of 512 x 512 CSS pixels, in device pixels "
+                         "(does scripts/web-browser give Firefox TARNEL_BROWSER_SCALE?)")
+        self.assertLikeNative(firefox_test.Screen.still_picture(window, timeout=60), "Firefox's first picture")
+
+
 if __name__ == "__main__":
-    if len(sys.argv) < 3:
+    if len(sys.argv) < 4:
         sys.exit(__doc__)
-    page_test.PAGE, page_test.PROGRAM = sys.argv[1:3]
-    unittest.main(argv=sys.argv[:1] + sys.argv[3:])
+    page_test.PAGE, page_test.PROGRAM, WEB_BROWSER = sys.argv[1:4]
+    unittest.main(argv=sys.argv[:1] + sys.argv[4:])
