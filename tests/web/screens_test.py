@@ -157,6 +157,10 @@ class PhoneTest(BrowserCase):
     def setUpClass(cls):
         super().setUpClass()
         cls.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": STEPPED_FRAMES})
+        # The clicks that taps bring, counted, so that frames are stepped
+        # only once the browser has handed a tap's click to the page.
+        cls.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
+            "source": "window.__clicks = 0; addEventListener('click', function () { ++__clicks; }, true);"})
 
     def fresh(self):
         """The page opened anew, its first picture drawn."""
@@ -180,10 +184,13 @@ class PhoneTest(BrowserCase):
         x, y = self.driver.execute_script(
             "var box = arguments[0].getBoundingClientRect();"
             "return [box.left + box.width / 2, box.top + box.height / 2];", button)
+        clicks = self.driver.execute_script("return __clicks;")
         self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
                                     {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
         time.sleep(held)
         self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        wait_for(f"a click from the touch on the button ({key})",
+                 lambda: self.driver.execute_script("return __clicks;") > clicks, seconds=5)
 
     def played(self, *actions):
         """The picture on a fresh page after actions, one frame drawn: keys
