@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""The web page on high-density screens and by touch, in Chromium, driven by
-selenium on a private Xvfb, with page_test's helpers.
+"""The web page on high-density screens and by touch, on a private Xvfb, with
+page_test's helpers: in Chromium driven by selenium, and in Firefox.
 
 Usage: screens_test.py PAGE PROGRAM WEB_BROWSER [unittest arguments]
   PAGE         the single tarnel.html, which plays from file://
@@ -58,10 +58,11 @@ PRESSES = [("s", [], 200), ("r", ["s", 300], 1), ("j", ["s", 100], 200), ("k", [
 # of its 27,584 frames.
 SPEED_UPS = 18
 
+WEB_BROWSER = None  # set from the command line
+
 # The native program's first pictures by side, taken before any browser
 # opens, so that no window covers the native one.
 natives = {}
-WEB_BROWSER = None  # set from the command line
 
 
 def setUpModule():
@@ -147,6 +148,10 @@ def coloured_columns(picture):
     return [x for x in range(width) if any(max(pixels[x, y]) - min(pixels[x, y]) > 30 for y in range(height))]
 
 
+def spread(columns):
+    return f"{columns[0]}..{columns[-1]}" if columns else "none"
+
+
 class PhoneTest(BrowserCase):
     """The page on a phone: its buttons, its width, taps and the keyboard on
     the buttons. Frames run only when the test steps them (STEPPED_FRAMES),
@@ -163,11 +168,13 @@ class PhoneTest(BrowserCase):
             "source": "window.__clicks = 0; addEventListener('click', function () { ++__clicks; }, true);"})
 
     def fresh(self):
-        """The page opened anew, its first picture drawn."""
+        """The page opened anew, its first picture drawn. Two frames: the
+        first one draws a few pixels of the stack otherwise than every later
+        frame at rest does."""
         self.driver.get(page_url())
         wait_for("the program's first frame asked for",
                  lambda: self.driver.execute_script("return window.__step && __step(0);"))
-        self.step(1)
+        self.step(2)
 
     def button(self, key):
         """The button whose label shows key, as "(x)"."""
@@ -256,10 +263,10 @@ class PhoneTest(BrowserCase):
         self.assertFalse(same(end, start), "the taps solved nothing")
         middle = end.size[0] / 2
         rings = coloured_columns(start)
-        self.assertTrue(rings and max(rings) < middle, f"at start, the rings' columns {rings[0]}..{rings[-1]}")
+        self.assertTrue(rings and max(rings) < middle, f"at start, the rings in the columns {spread(rings)}")
         rings = coloured_columns(end)
         self.assertTrue(rings and min(rings) > middle,
-                        f"after the solve, the rings not all on the right peg: columns {rings[0]}..{rings[-1]}")
+                        f"after the solve, the rings not all on the right peg: in the columns {spread(rings)}")
 
     def test_keyboard_on_the_buttons(self):
         self.fresh()
