@@ -168,9 +168,9 @@ class PhoneTest(BrowserCase):
             "source": "window.__clicks = 0; addEventListener('click', function () { ++__clicks; }, true);"})
 
     def fresh(self):
-        """The page opened anew, its first picture drawn. Two frames: the
-        first one draws a few pixels of the stack otherwise than every later
-        frame at rest does."""
+        """The page opened anew, its first picture drawn. Two frames: in
+        the first, a few dozen pixels of the stack are one step off from
+        every later frame's at rest."""
         self.driver.get(page_url())
         wait_for("the program's first frame asked for",
                  lambda: self.driver.execute_script("return window.__step && __step(0);"))
