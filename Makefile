@@ -144,7 +144,7 @@ package: build
 	cd $(BUILD_DIR) && umask 022 && cpack -G DEB
 
 bench:
-	sh scripts/install-deps bench windows
+	sh scripts/install-deps bench windows web
 	sh scripts/bench
 
 fuzz: DEPS = test

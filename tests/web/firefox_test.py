@@ -8,7 +8,10 @@ XTest (xdotool) and the pictures come from the window (import). In kiosk
 mode the page is the whole window, and with ?fill the canvas is the whole
 page: the canvas is the window, pixel for pixel. The Linux program runs on
 the same screen first, in its own 512 x 512 window, and gives the pictures
-the page is held against.
+the page is held against. As root, scripts/web-browser starts Firefox with
+its sandboxes off (MOZ_DISABLE_CONTENT_SANDBOX, MOZ_DISABLE_RDD_SANDBOX,
+MOZ_DISABLE_SOCKET_PROCESS_SANDBOX), without which its content processes die
+at start.
 
 Environment: TARNEL_PAGE (tarnel.html), TARNEL_WEB_BROWSER
 (scripts/web-browser), TARNEL_HOST_PROGRAM (the Linux program).
@@ -209,6 +212,16 @@ class FirefoxTest(unittest.TestCase):
         """The page's picture once a key's frame has had time to show."""
         return Screen.picture(self.window)
 
+    def becomes(self, expected, timeout=10):
+        """Whether the page's picture comes to be EXPECTED, on a slow machine
+        too."""
+        deadline = time.monotonic() + timeout
+        while not same(self.shown(), expected):
+            if time.monotonic() > deadline:
+                return False
+            time.sleep(0.1)
+        return True
+
     def moving(self):
         """Whether the page's picture changes over a little time."""
         before = self.shown()
@@ -238,12 +251,12 @@ class FirefoxTest(unittest.TestCase):
         Screen.keys(self.window, "x")
         self.assertLikeProgram(self.program_right, "after x")
         Screen.keys(self.window, "X")
-        self.assertTrue(same(self.shown(), self.page_start), "X did not bring the eye back after x")
+        self.assertTrue(self.becomes(self.page_start), "X did not bring the eye back after x")
         # With Caps Lock on, the x key types X.
         Screen.keys(self.window, "Caps_Lock", "x", "Caps_Lock")
         self.assertLikeProgram(self.program_left, "after Caps Lock and x")
         Screen.keys(self.window, "x")
-        self.assertTrue(same(self.shown(), self.page_start), "x did not bring the eye back after X")
+        self.assertTrue(self.becomes(self.page_start), "x did not bring the eye back after X")
 
     def test_upper_case_and_space_do_nothing_at_rest(self):
         for key in ("S", "J", "K", "R", "space"):
@@ -267,7 +280,7 @@ class FirefoxTest(unittest.TestCase):
         Screen.keys(self.window, "K")
         self.assertTrue(self.moving(), "K stopped the ring")
         Screen.keys(self.window, "r")
-        self.assertTrue(same(Screen.still_picture(self.window), self.page_start), "r did not bring the stack back")
+        self.assertTrue(self.becomes(self.page_start), "r did not bring the stack back")
         Screen.keys(self.window, "j", "j", "s")
         self.assertTrue(self.moving(), "s after j did not start the solve")
 
