@@ -104,25 +104,34 @@ mergeInto(LibraryManager.library, {
 
   // The character that the browser reports for a key (event.key), which
   // has its case from Shift and Caps Lock alike; Emscripten's GLUT takes it
-  // from Shift alone. Keys held with Ctrl, Alt or Meta are the browser's.
+  // from Shift alone. Keys held with Ctrl, Alt or Meta are the browser's, and
+  // so are Enter and Space on a button of the page, which press it. The
+  // page's buttons hand their characters over through Module.pressKey.
+  $tarnelKeys__postset: 'Module["pressKey"] = tarnelKeys.press;',
   $tarnelKeys: {
+    keyboard: 0,
     // Tab is left to the browser, to move between the page's controls.
     named: { 'Backspace': 8, 'Enter': 13, 'Escape': 27, 'Delete': 127 },
     code: function(event) {
       if (event.ctrlKey || event.altKey || event.metaKey) return null;
       var key = event.key;
+      if ((key == 'Enter' || key == ' ') && event.target instanceof HTMLButtonElement) return null;
       if (key.length == 1) return key.charCodeAt(0) < 256 ? key.charCodeAt(0) : null;
       return tarnelKeys.named.hasOwnProperty(key) ? tarnelKeys.named[key] : null;
+    },
+    press: function(code) {
+      if (tarnelKeys.keyboard) {{{ makeDynCall('viii', 'tarnelKeys.keyboard') }}}(code, 0, 0);
     },
   },
 
   glutKeyboardFunc__deps: ['$tarnelKeys'],
   glutKeyboardFunc: function(func) {
+    tarnelKeys.keyboard = func;
     window.addEventListener('keydown', function(event) {
       var code = tarnelKeys.code(event);
       if (code === null) return;
       event.preventDefault();
-      {{{ makeDynCall('viii', 'func') }}}(code, 0, 0);
+      tarnelKeys.press(code);
     }, true);
   },
 });

@@ -40,6 +40,12 @@ FOLDER_FILES = ("tarnel.html", "tarnel.js", "tarnel.wasm")
 KEYS = ["s", "r", "j", "k", "x", "X", "y", "Y", "z", "Z"]
 # Frames of a whole solve at the starting speed, from s to the last landing.
 SOLVE_FRAMES = 27584
+# How far the page's first picture at 512 x 512 may be from the native
+# window's, as measured (see test_both_ways_start_alike_and_as_the_native_window):
+# pixels one step off in a channel, and pixels further off, each on a
+# silhouette.
+ROUNDED_AT_MOST = 1400
+FURTHER_AT_MOST = 1
 
 # The faulty copies of the server's folder: the file each lacks, and the
 # junk in its place, if any.
@@ -116,10 +122,11 @@ def tearDownModule():
     stop(xvfb)
 
 
-def start_chromium(*flags):
+def start_chromium(*flags, mobile=None):
     """A Chromium of its own, with a fresh profile, drawing WebGL through
-    Mesa and recording its requests and console: its driver, and what ends
-    it and removes the profile."""
+    Mesa and recording its requests and console, and emulating the device
+    its driver's mobileEmulation describes, if any: its driver, and what
+    ends it and removes the profile."""
     profile = tempfile.mkdtemp(prefix="tarnel-chromium-")
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
@@ -133,6 +140,8 @@ def start_chromium(*flags):
                  "--window-position=0,0", "--window-size=800,800", f"--user-data-dir={profile}") + flags:
         options.add_argument(flag)
     options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
+    if mobile:
+        options.add_experimental_option("mobileEmulation", mobile)
     driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
     driver.set_script_timeout(60)
 
@@ -143,11 +152,14 @@ def start_chromium(*flags):
 
 
 class BrowserCase(unittest.TestCase):
-    """A test class with one Chromium."""
+    """A test class with one Chromium, started with the class's flags and
+    mobile emulation."""
+    chromium_flags = ()
+    mobile = None
 
     @classmethod
     def setUpClass(cls):
-        cls.driver, quit_chromium = start_chromium()
+        cls.driver, quit_chromium = start_chromium(*cls.chromium_flags, mobile=cls.mobile)
         cls.addClassCleanup(quit_chromium)
 
     @classmethod
@@ -184,6 +196,16 @@ class BrowserCase(unittest.TestCase):
             "var c = document.getElementById('canvas'), box = c.getBoundingClientRect();"
             "return {buffer: [c.width, c.height], css: [box.width, box.height],"
             "        window: [innerWidth, innerHeight]};")
+
+    @classmethod
+    def step(cls, frames, unseen=False):
+        """Runs frames of the page's stepped requestAnimationFrame
+        (STEPPED_FRAMES), in runs of a few seconds each, well inside the
+        script timeout."""
+        while frames > 0:
+            run = min(frames, 3000)
+            cls.driver.execute_script("__step(arguments[0], arguments[1]);", run, unseen)
+            frames -= run
 
     @classmethod
     def requests(cls):
@@ -230,8 +252,10 @@ def web_server(folder):
         server.stdout.close()
 
 
-def native_first_picture():
-    """The first picture in the native program's window, once it stands still."""
+def native_first_picture(size=None):
+    """The first picture in the native program's window, once it stands
+    still; with a size, (width, height), once the window has been resized to
+    it and has drawn for it."""
     program = subprocess.Popen([PROGRAM], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         window = subprocess.run(["xdotool", "search", "--sync", "--name", "^tarnel$"],
@@ -241,7 +265,15 @@ def native_first_picture():
             png = subprocess.run(["import", "-window", window, "png:-"],
                                  capture_output=True, timeout=15, check=True).stdout
             return Image.open(io.BytesIO(png)).convert("RGB")
-        return steady("the native program's first picture", grab, every=0.2)
+        if size is None:
+            return steady("the native program's first picture", grab, every=0.2)
+        subprocess.run(["xdotool", "windowsize", "--sync", window, *map(str, size)], timeout=15, check=True)
+
+        def grab_resized():
+            # All black until the window has its new size: steady() waits on.
+            picture = grab()
+            return picture if picture.size == tuple(size) else Image.new("RGB", size)
+        return steady(f"the native program's first picture at {size[0]} x {size[1]}", grab_resized, every=0.2)
     finally:
         stop(program)
 
@@ -324,9 +356,9 @@ class ServingTest(BrowserCase):
         by_amount, larger, where = differences(self.native, file)
         report = (f"page against the native window: pixels by largest channel difference "
                   f"{dict(sorted(by_amount.items()))}, within {where}; more than 1 at {larger[:10]}")
-        self.assertLessEqual(by_amount[1], 1400, report)
+        self.assertLessEqual(by_amount[1], ROUNDED_AT_MOST, report)
         self.assertTrue(all(edge for *_, edge in larger), report)
-        self.assertLessEqual(len(larger), 1, report)
+        self.assertLessEqual(len(larger), FURTHER_AT_MOST, report)
 
     def test_no_request_beyond_its_own_files(self):
         with self.subTest(way="file"):
@@ -515,13 +547,6 @@ STEPPED_FRAMES = """
 
 class FrameTest(BrowserCase):
     """One tick of the program for each frame the browser displays."""
-
-    def step(self, frames, unseen=False):
-        # In runs of a few seconds each, well inside the script timeout.
-        while frames > 0:
-            run = min(frames, 3000)
-            self.driver.execute_script("__step(arguments[0], arguments[1]);", run, unseen)
-            frames -= run
 
     def test_a_solve_takes_its_frames_exactly(self):
         self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": STEPPED_FRAMES})
