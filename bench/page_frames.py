@@ -1,16 +1,20 @@
 """Times the web page's frames in Chromium during a solve.
 
-Usage: page_frames.py PAGE WARMUP MEASURE (seconds), on $DISPLAY.
+Usage: page_frames.py PAGE WARMUP MEASURE [SCALE], on $DISPLAY: WARMUP and
+MEASURE in seconds; SCALE, by default 1, the device pixels to a CSS pixel
+that Chromium takes the screen to have, as a high-density screen has.
 
 Before the page's own scripts run, requestAnimationFrame is wrapped so that
 each callback is timed with performance.now(): the page's frame loop makes
 one such callback a frame, which runs one idle tick and the display. The page
-opens at its own size, a 512 x 512 canvas; s starts the solve; after the
+opens at its own size, a 512 x 512 canvas (SCALE times that in device
+pixels, and its drawing buffer so too); s starts the solve; after the
 warm-up, the callbacks of the measured seconds are kept. Prints, one figure a
 line, as scripts/bench reads them:
   frame_ms MEDIAN P99     the callbacks' time, median and 99th percentile
   frames_per_second FPS   callbacks per second of the measured time
   frames N                callbacks measured
+  buffer WIDTH HEIGHT     the canvas's drawing buffer
   browser VERSION         Chromium's version
   renderer TEXT           what WebGL draws with
 """
@@ -53,13 +57,14 @@ return info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : "unknown";
 """
 
 
-def browser(profile):
+def browser(profile, scale):
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
     # Through Mesa, with ANGLE's GL back end, as the Linux program draws.
     for flag in ("--use-angle=gl", "--ignore-gpu-blocklist", "--no-first-run",
                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--user-data-dir=" + profile, "--window-position=0,0", "--window-size=800,800"):
+                 "--user-data-dir=" + profile, "--window-position=0,0", "--window-size=800,800",
+                 "--force-device-scale-factor=" + scale):
         options.add_argument(flag)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
@@ -84,8 +89,9 @@ def percentile(values, share):
 
 def main():
     page, warmup, measure = sys.argv[1], float(sys.argv[2]), float(sys.argv[3])
+    scale = sys.argv[4] if len(sys.argv) > 4 else "1"
     with tempfile.TemporaryDirectory(prefix="tarnel-bench-chromium-") as profile:
-        driver = browser(profile)
+        driver = browser(profile, scale)
         try:
             driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": WRAPPER})
             driver.get("file://" + os.path.abspath(page))
@@ -101,6 +107,7 @@ def main():
             driver.execute_script("tarnelBenchFrames.measuring = false; tarnelBenchFrames.to = performance.now();")
             frames = driver.execute_script("return tarnelBenchFrames;")
             renderer = driver.execute_script(RENDERER)
+            buffer = driver.execute_script("var c = document.getElementById('canvas'); return [c.width, c.height];")
             version = driver.capabilities["browserVersion"]
         finally:
             driver.quit()
@@ -110,6 +117,7 @@ def main():
     print("frame_ms %.3f %.3f" % (statistics.median(costs), percentile(costs, 0.99)))
     print("frames_per_second %.3f" % (len(costs) / ((frames["to"] - frames["from"]) / 1000)))
     print("frames %d" % len(costs))
+    print("buffer %d %d" % tuple(buffer))
     print("browser " + version)
     print("renderer " + renderer)
 
