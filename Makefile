@@ -41,6 +41,14 @@ test-linux: build sanitize-build
 if_tools = @status=0; sh scripts/require-tools $(1) "$(2)" $(3) || status=$$?; \
 	if [ $$status -eq 0 ]; then $(4); elif [ $$status -ne 1 ]; then exit $$status; fi
 
+# $(call cross_tests,PLATFORM,TESTS,TOOLS,VARIABLE,BUILD_DIR): where the tools
+# are there, builds the platform (make PLATFORM) with VARIABLE, its CMake
+# flags, naming the native build's window tests, which its own tests run
+# against its program, and then runs its tests in BUILD_DIR.
+host_tests = -DTARNEL_HOST_TESTS=$(abspath $(BUILD_DIR))/tests/window
+cross_tests = $(call if_tools,$(1),$(2),$(3), \
+	$(MAKE) $(1) $(4)="$($(4)) $(host_tests)" && cd $(5) && ctest --output-on-failure --no-tests=error)
+
 # The arm64 program and tarnel_<version>_arm64.deb in $(ARM64_DIR)/; cpack
 # under umask 022, as for make package.
 arm64:
@@ -57,9 +65,7 @@ ARM64_TOOLS = aarch64-linux-gnu-g++ aarch64-linux-gnu-strip qemu-aarch64 dpkg-sh
 test-arm64: DEPS = test
 test-arm64: build
 	sh scripts/install-deps arm64
-	$(call if_tools,arm64,$(ARM64_TESTS),$(ARM64_TOOLS), \
-		$(MAKE) arm64 CMAKE_FLAGS=-DTARNEL_HOST_TESTS=$(abspath $(BUILD_DIR))/tests/window && \
-		cd $(ARM64_DIR) && ctest --output-on-failure --no-tests=error)
+	$(call cross_tests,arm64,$(ARM64_TESTS),$(ARM64_TOOLS),CMAKE_FLAGS,$(ARM64_DIR))
 
 # The Windows program, tarnel.exe, its zip and its installer, in
 # $(WINDOWS_DIR)/; cpack under umask 022, as for the .deb.
@@ -82,9 +88,7 @@ test-windows: DEPS = test
 test-windows: CMAKE_FLAGS = -DTARNEL_BENCH=ON
 test-windows: build
 	sh scripts/install-deps windows
-	$(call if_tools,windows,$(WINDOWS_TESTS),$(WINDOWS_TOOLS), \
-		$(MAKE) windows WINDOWS_CMAKE_FLAGS="$(WINDOWS_CMAKE_FLAGS) -DTARNEL_HOST_TESTS=$(abspath $(BUILD_DIR))/tests/window" && \
-		cd $(WINDOWS_DIR) && ctest --output-on-failure --no-tests=error)
+	$(call cross_tests,windows,$(WINDOWS_TESTS),$(WINDOWS_TOOLS),WINDOWS_CMAKE_FLAGS,$(WINDOWS_DIR))
 
 # The web page in $(WEB_DIR)/: tarnel.html, one file that plays on its own;
 # the folder tarnel-<version>-web/ for a web server, and its zip. Optimised
@@ -106,9 +110,7 @@ test-web: DEPS = test
 test-web: CMAKE_FLAGS = -DTARNEL_BENCH=ON
 test-web: build
 	sh scripts/install-deps web
-	$(call if_tools,web,$(WEB_TESTS),$(WEB_TOOLS), \
-		$(MAKE) web WEB_CMAKE_FLAGS="$(WEB_CMAKE_FLAGS) -DTARNEL_HOST_TESTS=$(abspath $(BUILD_DIR))/tests/window" && \
-		cd $(WEB_DIR) && ctest --output-on-failure --no-tests=error)
+	$(call cross_tests,web,$(WEB_TESTS),$(WEB_TOOLS),WEB_CMAKE_FLAGS,$(WEB_DIR))
 
 # The window tests once more, in the XWayland of a weston, as on a Wayland
 # desktop; reported skipped, by name, where weston or XWayland cannot be had.
