@@ -35,11 +35,15 @@ add_custom_command(
   VERBATIM)
 add_custom_target(tarnel-icon DEPENDS ${TARNEL_ICON})
 
-# The resources go into the program; the compiler reads the icon.
+# The resources go into the program; the compiler reads the icon and the
+# application manifest.
+set(TARNEL_MANIFEST ${PROJECT_BINARY_DIR}/tarnel.manifest)
+configure_file(data/windows/tarnel.manifest.in ${TARNEL_MANIFEST} @ONLY)
 set(resources ${PROJECT_BINARY_DIR}/tarnel.rc)
 configure_file(data/windows/tarnel.rc.in ${resources} @ONLY)
 target_sources(tarnel PRIVATE ${resources})
-set_source_files_properties(${resources} TARGET_DIRECTORY tarnel PROPERTIES OBJECT_DEPENDS ${TARNEL_ICON})
+set_source_files_properties(${resources} TARGET_DIRECTORY tarnel PROPERTIES OBJECT_DEPENDS
+                                                                           "${TARNEL_ICON};${TARNEL_MANIFEST}")
 add_dependencies(tarnel tarnel-icon)
 
 # Beside the program, its licence and a short read-me, with the line ends

@@ -2,12 +2,28 @@
 
 #include <GL/glut.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "shell/desktop.h"
+
 void openWindow(int& argc, char** argv, const char* title) {
+    const std::vector<char*> commandLine(argv, argv + argc);
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(512, 512);
+    const int side = firstWindowSide(static_cast<int>(commandLine.size()), commandLine.data());
+    glutInitWindowSize(side, side);
     glutInitWindowPosition(0, 0);
     glutCreateWindow(title);
+}
+
+int scaledWindowSide(double scale, int screenWidth, int screenHeight) {
+    // Written so that NaN, too, fails the test.
+    const double given = scale > 0.0 ? scale * logicalWindowSide : logicalWindowSide;
+    // Limited before it is rounded, so that a huge scale stays in range.
+    const double limited = std::min(given, static_cast<double>(std::min(screenWidth, screenHeight)));
+    return std::max(1, static_cast<int>(std::lround(limited)));
 }
 
 double aspectRatio(int width, int height) {
