@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -25,14 +26,22 @@ XServer* TarnelWindow::server_ = nullptr;
 
 namespace {
 
+// The test's name, for the files named after it: a test of a table has its
+// row's name after a slash.
 std::string testName() {
-    return ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    return name;
 }
 
 }  // namespace
 
 void TarnelWindow::SetUpTestSuite() {
     server_ = new XServer;
+}
+
+void TarnelWindow::startServer(const std::string& xvfbScreen) {
+    server_ = new XServer(xvfbScreen);
 }
 
 void TarnelWindow::TearDownTestSuite() {
@@ -42,7 +51,11 @@ void TarnelWindow::TearDownTestSuite() {
 
 void TarnelWindow::SetUp() {
     ASSERT_EQ(server_->problem(), "") << "the X server cannot serve the tests";
-    program_ = std::make_unique<Program>(*server_, testName());
+    startProgram();
+}
+
+void TarnelWindow::startProgram(bool native) {
+    program_ = std::make_unique<Program>(*server_, testName() + (native ? "-native" : ""), native);
     ASSERT_TRUE(program_->hasProcess());
     ASSERT_TRUE(waitUntil([&] { return program_->findWindow(); }, startTimeout))
         << "no viewable window named tarnel";
@@ -71,6 +84,10 @@ void TarnelWindow::SetUp() {
 
 void TarnelWindow::TearDown() {
     if (HasFailure() && screenshots_ == 0) std::cerr << saveScreenshot() << "\n";
+    closeProgram();
+}
+
+void TarnelWindow::closeProgram() {
     if (!program_) return;
     if (program_->hasProcess()) {
         const std::optional<int> status = program_->close();
@@ -82,6 +99,7 @@ void TarnelWindow::TearDown() {
     }
     EXPECT_EQ(program_->output(), "") << "the program wrote to stdout";
     EXPECT_EQ(program_->errors(), "") << "the program wrote to stderr";
+    program_.reset();
 }
 
 Frame TarnelWindow::grabFrame() {

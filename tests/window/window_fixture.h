@@ -29,6 +29,16 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // For a suite's own SetUpTestSuite: its server, an Xvfb with that screen.
+    static void startServer(const std::string& xvfbScreen);
+    static const XServer& server() { return *server_; }
+    // Starts the program (this build's own when native is set) and waits until
+    // its first picture stands; SetUp starts the one each test begins with.
+    void startProgram(bool native = false);
+    // Asks the program to close and checks that it ended well, printing
+    // nothing; TearDown does it for the last one started.
+    void closeProgram();
+
     Program& program() { return *program_; }
     // Whether a window manager places the windows, rather than the program.
     static bool windowManagerPlacesWindows() { return server_->placesWindows(); }

@@ -230,10 +230,10 @@ Frame readImage(Display* display, Window window, const Placement& area) {
 
 // The command that starts the program under test: the words of TARNEL_COMMAND,
 // split at spaces, when it is set (another platform's program, through its
-// emulator), else the program of this build.
-std::vector<std::string> programCommand() {
+// emulator), else, or when native is set, the program of this build.
+std::vector<std::string> programCommand(bool native) {
     const char* command = std::getenv("TARNEL_COMMAND");
-    if (command == nullptr || *command == '\0') return {TARNEL_PROGRAM};
+    if (native || command == nullptr || *command == '\0') return {TARNEL_PROGRAM};
     std::vector<std::string> words;
     std::istringstream text(command);
     for (std::string word; text >> word;) words.push_back(word);
@@ -250,8 +250,9 @@ public:
         if (pipe(fds) != 0) return;
         // -displayfd: the server picks a free display and writes its number here.
         // -terminate: it also ends when this program's connection goes.
+        // -noreset: it keeps its resource database when the other clients go.
         pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size,
-                      "-nolisten", "tcp", "-terminate"},
+                      "-nolisten", "tcp", "-terminate", "-noreset"},
                      {}, log, log);
         close(fds[1]);
         name_ = ":" + readLine(fds[0]);
@@ -273,11 +274,11 @@ private:
     Display* display_ = nullptr;
 };
 
-XServer::XServer() {
+XServer::XServer(const std::string& xvfbScreen) {
     const char* server = std::getenv("TARNEL_SERVER");
     const std::string kind = server == nullptr ? "" : server;
     if (kind.empty() || kind == "xvfb") {
-        xvfb_ = std::make_unique<Xvfb>("1280x1024x24", "xvfb.log");
+        xvfb_ = std::make_unique<Xvfb>(xvfbScreen, "xvfb.log");
         name_ = xvfb_->name();
         if (display() == nullptr) problem_ = "Xvfb did not start; see xvfb.log";
     } else if (kind == "weston") {
@@ -369,6 +370,21 @@ Display* XServer::screen() const {
     return xvfb_ ? xvfb_->display() : nullptr;
 }
 
+void XServer::setResources(const std::optional<std::string>& resources) const {
+    // The database is the RESOURCE_MANAGER text of the first screen's root.
+    Display* server = display();
+    const Atom database = XInternAtom(server, "RESOURCE_MANAGER", False);
+    const Window root = RootWindow(server, 0);
+    if (resources) {
+        XChangeProperty(server, root, database, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(resources->data()),
+                        static_cast<int>(resources->size()));
+    } else {
+        XDeleteProperty(server, root, database);
+    }
+    XSync(server, False);
+}
+
 Key letter(char c) {
     const bool upper = c >= 'A' && c <= 'Z';
     return {static_cast<KeySym>(XK_a + (upper ? c - 'A' : c - 'a')), upper, std::string(1, c)};
@@ -378,13 +394,13 @@ const Key space{XK_space, false, "space"};
 const Key escape{XK_Escape, false, "escape"};
 const Key capsLock{XK_Caps_Lock, false, "Caps Lock"};
 
-Program::Program(const XServer& server, const std::string& name)
+Program::Program(const XServer& server, const std::string& name, bool native)
     : display_(server.display()),
       screen_(server.screen()),
       outPath_(name + ".stdout"),
       errPath_(name + ".stderr") {
-    pid_ =
-        spawn(programCommand(), {"DISPLAY=" + server.name(), "MESA_DEBUG=1"}, outPath_, errPath_);
+    pid_ = spawn(programCommand(native), {"DISPLAY=" + server.name(), "MESA_DEBUG=1"}, outPath_,
+                 errPath_);
 }
 
 Program::~Program() {

@@ -59,7 +59,9 @@ class Xvfb;
 // keys are typed with XTest.
 class XServer {
 public:
-    XServer();
+    // An Xvfb's screen is as large as the given one ("WIDTHxHEIGHTxDEPTH");
+    // weston's output has a size of its own.
+    explicit XServer(const std::string& xvfbScreen = "1280x1024x24");
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -73,6 +75,10 @@ public:
     const std::string& problem() const { return problem_; }
     // Whether a window manager places the windows, rather than the program.
     bool placesWindows() const { return xwayland_ != nullptr; }
+    // Puts the text in the server's resource database, where a desktop's
+    // settings put theirs (xrdb -load does the same); nullopt takes the
+    // database away. A program started afterwards reads it.
+    void setResources(const std::optional<std::string>& resources) const;
 
 private:
     void startWeston();
@@ -106,7 +112,9 @@ struct Placement {
 // named after the test.
 class Program {
 public:
-    Program(const XServer& server, const std::string& name);
+    // The program under test; when native is set, this build's own program,
+    // whatever TARNEL_COMMAND names.
+    Program(const XServer& server, const std::string& name, bool native = false);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

@@ -1,0 +1,206 @@
+// The first window on a desktop scaled by its settings, which put Xft.dpi in
+// the X server's resource database (96 dpi is a scale of 1): 512 × 512
+// logical pixels, as many device pixels as the scale makes them, drawn as
+// the window of 512 is when resized to that size; the keys and a solve as
+// at any size. Values that are no positive number mean no scaling, and a
+// window larger than the screen is limited to it, square.
+//
+// Under Wine the Windows program takes its scale from its prefix's system
+// DPI instead, which CTest sets to the value that the tests of the run name
+// last (it picks them by it, as "*/dpi192"); the X resources are set all the
+// same.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "camera.h"
+#include "frame.h"
+#include "layout_checks.h"
+#include "vec3.h"
+#include "window_fixture.h"
+#include "x_session.h"
+
+namespace {
+
+// The screen: wider than high, with room for a window of 1024 and the frame
+// that Windows draws around it. Weston's output has the same size.
+constexpr int screenWidth = 2560;
+constexpr int screenHeight = 1600;
+
+// The resource database as xrdb leaves it for one Xft.dpi value.
+std::string dpiResource(const std::string& value) {
+    return "Xft.dpi:\t" + value + "\n";
+}
+
+// A desktop whose resource database holds the given text, or none.
+class ScaledDesktop : public TarnelWindow {
+protected:
+    static void SetUpTestSuite() {
+        startServer(std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24");
+    }
+    void SetUp() override {
+        ASSERT_EQ(server().problem(), "") << "the X server cannot serve the tests";
+        server().setResources(resources());
+        startProgram();
+    }
+    virtual std::optional<std::string> resources() const = 0;
+
+    // How the frame differs from the expected one, pixel by pixel.
+    static std::string pixelMismatch(const Frame& frame, const Frame& expected) {
+        if (frame.width != expected.width || frame.height != expected.height) {
+            return "the picture is " + std::to_string(frame.width) + " × " +
+                   std::to_string(frame.height) + ", not " + std::to_string(expected.width) +
+                   " × " + std::to_string(expected.height);
+        }
+        int differing = 0;
+        std::string first;
+        for (int y = 0; y < frame.height; ++y) {
+            for (int x = 0; x < frame.width; ++x) {
+                const Pixel p{x, y};
+                if (frame.at(p) == expected.at(p)) continue;
+                if (differing++ == 0) {
+                    first = "; the first at " + describe(p) + ": " + describeColour(frame.at(p)) +
+                            " where the other has " + describeColour(expected.at(p));
+                }
+            }
+        }
+        return differing == 0 ? "" : std::to_string(differing) + " pixels differ" + first;
+    }
+};
+
+struct FirstSize {
+    std::string name;                      // the row's name, after the test's
+    std::optional<std::string> resources;  // none: no resource database at all
+    int side;                              // the window's width and height
+};
+
+std::string rowName(const ::testing::TestParamInfo<FirstSize>& row) {
+    return row.param.name;
+}
+
+class FirstWindow : public ScaledDesktop, public ::testing::WithParamInterface<FirstSize> {
+protected:
+    std::optional<std::string> resources() const override { return GetParam().resources; }
+};
+
+// Each program also ends cleanly on the close request and prints nothing, as
+// the fixture checks for every test.
+TEST_P(FirstWindow, IsSquareAtTheScaledSizeAndShowsTheWholeScene) {
+    const int side = GetParam().side;
+    const std::optional<Placement> placement = program().placement();
+    if (!placement) FAIL() << "the window's attributes could not be read";
+    EXPECT_EQ(placement->width, side) << "the first window's width";
+    EXPECT_EQ(placement->height, side) << "the first window's height";
+    EXPECT_TRUE(awaitFrame(
+        [&](const Frame& frame) {
+            return frame.width == side && frame.height == side ? stackMismatch(frame, 0)
+                                                               : "not " + std::to_string(side) +
+                                                                     " pixels square yet";
+        },
+        keyTimeout));
+}
+
+// 512 × the dpi / 96, rounded; the screen's shorter side at most.
+INSTANTIATE_TEST_SUITE_P(
+    Dpi, FirstWindow,
+    ::testing::Values(FirstSize{"dpi192", dpiResource("192"), 1024},
+                      FirstSize{"dpi144", dpiResource("144"), 768},
+                      FirstSize{"dpi120", dpiResource("120"), 640},
+                      FirstSize{"dpi96", dpiResource("96"), 512},
+                      FirstSize{"none", std::nullopt, 512},
+                      // Among a desktop's other resources, and with blanks
+                      // after it, as a hand-written file may have it.
+                      FirstSize{"dpi144AmongOthers",
+                                "Xcursor.size:\t48\nXft.antialias:\t1\nXft.dpi:\t144  \n"
+                                "Xft.hinting:\t1\n",
+                                768},
+                      FirstSize{"otherResourcesOnly", "Xft.antialias:\t1\nXcursor.size:\t24\n",
+                                512},
+                      // 512 × 9600 / 96 would be 51200.
+                      FirstSize{"hugeDpi9600", dpiResource("9600"), screenHeight}),
+    rowName);
+
+// No positive number: no scaling, and nothing said about it.
+INSTANTIATE_TEST_SUITE_P(
+    BadDpi, FirstWindow,
+    ::testing::Values(FirstSize{"abc", dpiResource("abc"), 512},
+                      FirstSize{"zero", dpiResource("0"), 512},
+                      FirstSize{"minus96", dpiResource("-96"), 512},
+                      FirstSize{"empty", dpiResource(""), 512},
+                      FirstSize{"numberThenText", dpiResource("192dpi"), 512},
+                      FirstSize{"notANumber", dpiResource("nan"), 512}),
+    rowName);
+
+struct ScaledSize {
+    std::string dpi;
+    int side;
+};
+
+// A desktop at a good dpi, and the size that it gives the window.
+class ScaledPicture : public ScaledDesktop, public ::testing::WithParamInterface<ScaledSize> {
+protected:
+    std::optional<std::string> resources() const override {
+        return dpiResource(GetParam().dpi);
+    }
+};
+
+// The reference is this build's own program (under Wine, the Linux program),
+// opened on a desktop at 96 dpi and resized to the scaled window's size.
+TEST_P(ScaledPicture, IsTheUnscaledWindowResizedToItsSizePixelForPixel) {
+    const int side = GetParam().side;
+    ASSERT_TRUE(awaitFrame(
+        [&](const Frame& frame) {
+            return frame.width == side && frame.height == side
+                       ? ""
+                       : "the scaled window is not " + std::to_string(side) + " pixels square";
+        },
+        keyTimeout));
+    const Frame scaled = grabFrame();
+    closeProgram();
+    server().setResources(dpiResource("96"));
+    startProgram(true);
+    ASSERT_TRUE(awaitFrame(
+        [](const Frame& frame) {
+            return frame.width == firstWindowSize && frame.height == firstWindowSize
+                       ? ""
+                       : "the unscaled window is not 512 pixels square";
+        },
+        keyTimeout));
+    program().resize(side, side);
+    EXPECT_TRUE(awaitFrame([&](const Frame& frame) { return pixelMismatch(frame, scaled); },
+                           keyTimeout))
+        << "the scaled window against the unscaled one resized to " << side << " × " << side;
+}
+
+std::string sizeName(const ::testing::TestParamInfo<ScaledSize>& row) {
+    return "dpi" + row.param.dpi;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, ScaledPicture,
+                         ::testing::Values(ScaledSize{"192", 1024}, ScaledSize{"144", 768}),
+                         sizeName);
+
+class ScaledKeys : public ScaledPicture {};
+
+// Enough presses of j to solve in seconds, as the window tests solve.
+constexpr int fastSolve = 30;
+
+TEST_P(ScaledKeys, EyeKeysAndASolveWorkInTheScaledWindow) {
+    const Frame start = grabFrame();
+    ASSERT_EQ(start.width, GetParam().side) << "the scaled window's width";
+    const int presses = 5;
+    type(letter('z'), presses);
+    EXPECT_TRUE(awaitStack(0, keyTimeout, startingEye + Vec3{0, 0, presses}))
+        << "z did not move the eye back";
+    type(letter('Z'), presses);
+    ASSERT_TRUE(awaitSame(start, keyTimeout)) << "Z did not bring the eye forward again";
+    type(letter('j'), fastSolve);
+    type(letter('s'));
+    ASSERT_TRUE(awaitChange(start, keyTimeout)) << "s did not start the solve";
+    EXPECT_TRUE(awaitStack(2, solveTimeout)) << "the solve did not end on the right peg";
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, ScaledKeys, ::testing::Values(ScaledSize{"192", 1024}), sizeName);
+
+}  // namespace
