@@ -10,5 +10,11 @@ int firstWindowSide(int /*argc*/, const char* const* /*argv*/) {
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
-    return scaledWindowSide(dpi / 96.0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    // The frame that Windows draws around the drawing area stays on the
+    // screen too; else Windows would cut the window's height, and it would
+    // no longer be square.
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    return scaledWindowSide(dpi / 96.0, GetSystemMetrics(SM_CXSCREEN) - (frame.right - frame.left),
+                            GetSystemMetrics(SM_CYSCREEN) - (frame.bottom - frame.top));
 }
