@@ -74,8 +74,9 @@ press() {
 # start_server: starts the X server and exports its DISPLAY.
 start_server() {
     # Xvfb chooses a free display and writes its number to descriptor 3:
-    # other X servers may be running on this machine at the same time.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+    # other X servers may be running on this machine at the same time. It
+    # keeps its resources (Xft.dpi, say) when a client that set them leaves.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
         3>"$session_dir/display" 2>"$session_dir/xvfb.log" &
     xvfb_pid=$!
     wait_until 10 "the X server" display_ready

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -175,6 +177,33 @@ TEST(Reshape, AspectRatioIsWidthOverHeightAndFiniteWithoutHeight) {
     for (const Case& c : cases) {
         EXPECT_EQ(aspectRatio(c.width, c.height), c.aspect)
             << "a window of " << c.width << " x " << c.height << " pixels";
+    }
+}
+
+// The first window: 512 logical pixels a side, times the desktop's scale,
+// rounded; no larger than the screen's shorter side, at least one pixel; no
+// scaling for a scale that is not a positive number.
+TEST(FirstWindow, SideIs512TimesTheScaleRoundedWithinTheScreen) {
+    struct Case {
+        double scale;
+        int screenWidth, screenHeight;
+        int side;
+    };
+    const double infinity = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {1.0, 1280, 1024, 512},        {2.0, 2560, 1600, 1024},     {1.5, 2560, 1600, 768},
+        {1.25, 2560, 1600, 640},       {100.0 / 96, 2560, 1600, 533},
+        {101.0 / 96, 2560, 1600, 539},  // 538.67 rounds up
+        {1.75, 1600, 2560, 896},       {2.0, 1280, 1024, 1024},     {2.5, 1280, 1024, 1024},
+        {2.5, 1000, 3000, 1000},       {100.0, 2560, 1600, 1600},   {infinity, 2560, 1600, 1600},
+        {0.001, 2560, 1600, 1},        {0.0, 2560, 1600, 512},      {-2.0, 2560, 1600, 512},
+        {-infinity, 2560, 1600, 512},  {std::nan(""), 2560, 1600, 512},
+        {1.0, 400, 300, 300},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(scaledWindowSide(c.scale, c.screenWidth, c.screenHeight), c.side)
+            << "a scale of " << c.scale << " on a screen of " << c.screenWidth << " x "
+            << c.screenHeight;
     }
 }
 

@@ -1,8 +1,9 @@
 #!/bin/sh
 # The Windows program as Windows reads it: a 64-bit GUI program (no console
 # window behind it) that imports only DLLs every Windows has, whose header
-# carries no link time, with the project's icon and a version resource that
-# names the product, its version and its copyright.
+# carries no link time, with the project's icon, a version resource that
+# names the product, its version and its copyright, and an application
+# manifest that declares it aware of the system DPI.
 # Usage: program-test.sh BUILD_DIR SOURCE_DIR VERSION
 set -eu
 build=$1 source=$2 version=$3
@@ -77,4 +78,54 @@ else
     fail "tarnel.exe has no version resource"
 fi
 
-passed "tarnel.exe is a 64-bit GUI program importing only $imports, with no link time, its icon and version $version"
+# The application manifest, which Windows reads as it starts the program:
+# resource 1 of type 24 (RT_MANIFEST). Windows refuses to start a program
+# whose manifest is not well-formed XML. Its values are read by where they
+# stand, namespaces and all, as Windows reads them: aware of the system DPI
+# (dpiAware for Windows Vista to 10 1511, dpiAwareness after), run as
+# Windows 7, 8, 8.1 and 10 or 11 (their supportedOS GUIDs, which Microsoft
+# gives), with the rights of the user who starts it.
+if wrestool -x --raw --type=24 --name=1 "$exe" >"$tmp/manifest" 2>/dev/null && [ -s "$tmp/manifest" ]; then
+    if python3 - "$tmp/manifest" >"$tmp/manifest-values" 2>&1 <<'EOF'; then
+import sys
+import xml.etree.ElementTree as tree
+
+v1 = "{urn:schemas-microsoft-com:asm.v1}"
+v3 = "{urn:schemas-microsoft-com:asm.v3}"
+settings = v3 + "application/" + v3 + "windowSettings/"
+root = tree.parse(sys.argv[1]).getroot()
+print("root", root.tag, root.get("manifestVersion"))
+for name, path in [
+    ("dpiAware", settings + "{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware"),
+    ("dpiAwareness", settings + "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}dpiAwareness"),
+]:
+    print(name, " ".join((found.text or "").strip() for found in root.findall(path)))
+print("supportedOS", " ".join(sorted(found.get("Id") for found in root.findall(
+    "{urn:schemas-microsoft-com:compatibility.v1}compatibility/"
+    "{urn:schemas-microsoft-com:compatibility.v1}application/"
+    "{urn:schemas-microsoft-com:compatibility.v1}supportedOS"))))
+print("level", " ".join(found.get("level") for found in root.iter(v3 + "requestedExecutionLevel")))
+identity = root.find(v1 + "assemblyIdentity")
+print("identity", "" if identity is None else " ".join(
+    [identity.get("name", ""), identity.get("version", ""), identity.get("processorArchitecture", "")]))
+EOF
+        value() { sed -n "s/^$1 //p" "$tmp/manifest-values"; }
+        manifest() { # NAME EXPECTED WHAT
+            [ "$(value "$1")" = "$2" ] || fail "the manifest's $3 is '$(value "$1")', not '$2'"
+        }
+        manifest root "{urn:schemas-microsoft-com:asm.v1}assembly 1.0" "root element and manifestVersion"
+        manifest dpiAware true "dpiAware (system-aware on Windows Vista to 10 1511)"
+        manifest dpiAwareness system "dpiAwareness (system-aware on Windows 10 1607 and later)"
+        # Windows 7, 8, 10 and 11, 8.1, in the order of their GUIDs.
+        manifest supportedOS "{1f676c76-80e1-4239-95bb-83d0f6d0da78} {35138b9a-5d96-4fbd-8e2d-a2440225f93a} {4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38} {8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}" \
+            "supportedOS list (Windows 8.1, 7, 8, 10 and 11)"
+        manifest level asInvoker "requestedExecutionLevel"
+        manifest identity "tarnel $version.0 amd64" "assemblyIdentity (name, version, processorArchitecture)"
+    else
+        fail "the manifest is not well-formed XML: $(cat "$tmp/manifest-values")"
+    fi
+else
+    fail "tarnel.exe has no application manifest (resource 1 of type 24)"
+fi
+
+passed "tarnel.exe is a 64-bit GUI program importing only $imports, with no link time, its icon, version $version and its manifest"
