@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "camera.h"
@@ -79,6 +80,19 @@ std::string rowName(const ::testing::TestParamInfo<FirstSize>& row) {
     return row.param.name;
 }
 
+// A failure names the row by its resources, on one line.
+void PrintTo(const FirstSize& row, std::ostream* out) {
+    if (!row.resources) {
+        *out << "no resources";
+    } else {
+        *out << "resources '";
+        for (const char c : *row.resources)
+            *out << (c == '\n' ? "\\n" : c == '\t' ? "\\t" : std::string(1, c));
+        *out << "'";
+    }
+    *out << ", " << row.side << " pixels square";
+}
+
 class FirstWindow : public ScaledDesktop, public ::testing::WithParamInterface<FirstSize> {
 protected:
     std::optional<std::string> resources() const override { return GetParam().resources; }
@@ -94,9 +108,9 @@ TEST_P(FirstWindow, IsSquareAtTheScaledSizeAndShowsTheWholeScene) {
     EXPECT_EQ(placement->height, side) << "the first window's height";
     EXPECT_TRUE(awaitFrame(
         [&](const Frame& frame) {
-            return frame.width == side && frame.height == side ? stackMismatch(frame, 0)
-                                                               : "not " + std::to_string(side) +
-                                                                     " pixels square yet";
+            return frame.width == side && frame.height == side
+                       ? stackMismatch(frame, 0)
+                       : "not " + std::to_string(side) + " pixels square yet";
         },
         keyTimeout));
 }
@@ -104,33 +118,30 @@ TEST_P(FirstWindow, IsSquareAtTheScaledSizeAndShowsTheWholeScene) {
 // 512 × the dpi / 96, rounded; the screen's shorter side at most.
 INSTANTIATE_TEST_SUITE_P(
     Dpi, FirstWindow,
-    ::testing::Values(FirstSize{"dpi192", dpiResource("192"), 1024},
-                      FirstSize{"dpi144", dpiResource("144"), 768},
-                      FirstSize{"dpi120", dpiResource("120"), 640},
-                      FirstSize{"dpi96", dpiResource("96"), 512},
-                      FirstSize{"none", std::nullopt, 512},
-                      // Among a desktop's other resources, and with blanks
-                      // after it, as a hand-written file may have it.
-                      FirstSize{"dpi144AmongOthers",
-                                "Xcursor.size:\t48\nXft.antialias:\t1\nXft.dpi:\t144  \n"
-                                "Xft.hinting:\t1\n",
-                                768},
-                      FirstSize{"otherResourcesOnly", "Xft.antialias:\t1\nXcursor.size:\t24\n",
-                                512},
-                      // 512 × 9600 / 96 would be 51200.
-                      FirstSize{"hugeDpi9600", dpiResource("9600"), screenHeight}),
+    ::testing::Values(
+        FirstSize{"dpi192", dpiResource("192"), 1024}, FirstSize{"dpi144", dpiResource("144"), 768},
+        FirstSize{"dpi120", dpiResource("120"), 640}, FirstSize{"dpi96", dpiResource("96"), 512},
+        FirstSize{"none", std::nullopt, 512},
+        // Among a desktop's other resources, and with blanks
+        // after it, as a hand-written file may have it.
+        FirstSize{"dpi144AmongOthers",
+                  "Xcursor.size:\t48\nXft.antialias:\t1\nXft.dpi:\t144  \n"
+                  "Xft.hinting:\t1\n",
+                  768},
+        FirstSize{"otherResourcesOnly", "Xft.antialias:\t1\nXcursor.size:\t24\n", 512},
+        // 512 × 9600 / 96 would be 51200.
+        FirstSize{"hugeDpi9600", dpiResource("9600"), screenHeight}),
     rowName);
 
 // No positive number: no scaling, and nothing said about it.
-INSTANTIATE_TEST_SUITE_P(
-    BadDpi, FirstWindow,
-    ::testing::Values(FirstSize{"abc", dpiResource("abc"), 512},
-                      FirstSize{"zero", dpiResource("0"), 512},
-                      FirstSize{"minus96", dpiResource("-96"), 512},
-                      FirstSize{"empty", dpiResource(""), 512},
-                      FirstSize{"numberThenText", dpiResource("192dpi"), 512},
-                      FirstSize{"notANumber", dpiResource("nan"), 512}),
-    rowName);
+INSTANTIATE_TEST_SUITE_P(BadDpi, FirstWindow,
+                         ::testing::Values(FirstSize{"abc", dpiResource("abc"), 512},
+                                           FirstSize{"zero", dpiResource("0"), 512},
+                                           FirstSize{"minus96", dpiResource("-96"), 512},
+                                           FirstSize{"empty", dpiResource(""), 512},
+                                           FirstSize{"numberThenText", dpiResource("192dpi"), 512},
+                                           FirstSize{"notANumber", dpiResource("nan"), 512}),
+                         rowName);
 
 struct ScaledSize {
     std::string dpi;
@@ -140,9 +151,7 @@ struct ScaledSize {
 // A desktop at a good dpi, and the size that it gives the window.
 class ScaledPicture : public ScaledDesktop, public ::testing::WithParamInterface<ScaledSize> {
 protected:
-    std::optional<std::string> resources() const override {
-        return dpiResource(GetParam().dpi);
-    }
+    std::optional<std::string> resources() const override { return dpiResource(GetParam().dpi); }
 };
 
 // The reference is this build's own program (under Wine, the Linux program),
@@ -168,9 +177,13 @@ TEST_P(ScaledPicture, IsTheUnscaledWindowResizedToItsSizePixelForPixel) {
         },
         keyTimeout));
     program().resize(side, side);
-    EXPECT_TRUE(awaitFrame([&](const Frame& frame) { return pixelMismatch(frame, scaled); },
-                           keyTimeout))
+    EXPECT_TRUE(
+        awaitFrame([&](const Frame& frame) { return pixelMismatch(frame, scaled); }, keyTimeout))
         << "the scaled window against the unscaled one resized to " << side << " × " << side;
+}
+
+void PrintTo(const ScaledSize& row, std::ostream* out) {
+    *out << "Xft.dpi " << row.dpi << ", " << row.side << " pixels square";
 }
 
 std::string sizeName(const ::testing::TestParamInfo<ScaledSize>& row) {
