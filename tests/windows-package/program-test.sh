@@ -93,7 +93,10 @@ import xml.etree.ElementTree as tree
 v1 = "{urn:schemas-microsoft-com:asm.v1}"
 v3 = "{urn:schemas-microsoft-com:asm.v3}"
 settings = v3 + "application/" + v3 + "windowSettings/"
-root = tree.parse(sys.argv[1]).getroot()
+try:
+    root = tree.parse(sys.argv[1]).getroot()
+except tree.ParseError as error:
+    sys.exit(str(error))
 print("root", root.tag, root.get("manifestVersion"))
 for name, path in [
     ("dpiAware", settings + "{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware"),
