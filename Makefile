@@ -79,7 +79,7 @@ windows:
 # cannot be had: the logic tests, the native build's window tests against
 # tarnel.exe, and the program and its packages.
 WINDOWS_TESTS = puzzle_test solver_test animation_test shell_test load_values_test \
-	wine_window_test wine_picture_test wine_load_test \
+	wine_window_test wine_picture_test wine_load_test wine_scale_144_test wine_scale_192_test \
 	windows-program windows-zip windows-freeglut-source windows-installer windows-reproducible
 WINDOWS_TOOLS = x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump makensis rsvg-convert icotool wrestool \
 	wine wineserver flock Xvfb xdotool import unzip git python3
@@ -114,7 +114,7 @@ test-web: build
 
 # The window tests once more, in the XWayland of a weston, as on a Wayland
 # desktop; reported skipped, by name, where weston or XWayland cannot be had.
-WAYLAND_TESTS = wayland_window_test wayland_picture_test wayland_load_test
+WAYLAND_TESTS = wayland_window_test wayland_picture_test wayland_load_test wayland_scale_test
 WAYLAND_TOOLS = weston Xwayland Xvfb
 test-wayland: DEPS = test
 test-wayland: CMAKE_FLAGS = -DTARNEL_BENCH=ON
