@@ -31,7 +31,8 @@ double resourceDpi(Display* display) {
     char* type = nullptr;
     XrmValue value{};
     double dpi = NAN;
-    if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) != 0 && value.addr != nullptr) {
+    if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) != 0 &&
+        value.addr != nullptr) {
         char* end = nullptr;
         dpi = std::strtod(value.addr, &end);
         end += std::strspn(end, " \t");

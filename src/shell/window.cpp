@@ -22,7 +22,8 @@ int scaledWindowSide(double scale, int screenWidth, int screenHeight) {
     // Written so that NaN, too, fails the test.
     const double given = scale > 0.0 ? scale * logicalWindowSide : logicalWindowSide;
     // Limited before it is rounded, so that a huge scale stays in range.
-    const double limited = std::min(given, static_cast<double>(std::min(screenWidth, screenHeight)));
+    const double limited =
+        std::min(given, static_cast<double>(std::min(screenWidth, screenHeight)));
     return std::max(1, static_cast<int>(std::lround(limited)));
 }
 

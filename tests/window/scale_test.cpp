@@ -82,12 +82,14 @@ std::string rowName(const ::testing::TestParamInfo<FirstSize>& row) {
 
 // A failure names the row by its resources, on one line.
 void PrintTo(const FirstSize& row, std::ostream* out) {
+    *out << row.name << ": ";
     if (!row.resources) {
         *out << "no resources";
     } else {
         *out << "resources '";
-        for (const char c : *row.resources)
+        for (const char c : *row.resources) {
             *out << (c == '\n' ? "\\n" : c == '\t' ? "\\t" : std::string(1, c));
+        }
         *out << "'";
     }
     *out << ", " << row.side << " pixels square";
