@@ -43,9 +43,10 @@ protected:
     void SetUp() override {
         ASSERT_EQ(server().problem(), "") << "the X server cannot serve the tests";
         server().setResources(resources());
-        startProgram();
+        startProgram(launch());
     }
     virtual std::optional<std::string> resources() const = 0;
+    virtual Launch launch() const { return {}; }
 
     // How the frame differs from the expected one, pixel by pixel.
     static std::string pixelMismatch(const Frame& frame, const Frame& expected) {
@@ -170,7 +171,7 @@ TEST_P(ScaledPicture, IsTheUnscaledWindowResizedToItsSizePixelForPixel) {
     const Frame scaled = grabFrame();
     closeProgram();
     server().setResources(dpiResource("96"));
-    startProgram(true);
+    startProgram({true});
     ASSERT_TRUE(awaitFrame(
         [](const Frame& frame) {
             return frame.width == firstWindowSize && frame.height == firstWindowSize
@@ -217,5 +218,20 @@ TEST_P(ScaledKeys, EyeKeysAndASolveWorkInTheScaledWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, ScaledKeys, ::testing::Values(ScaledSize{"192", 1024}), sizeName);
+
+// GLUT opens the display that its -display option names; the scale is that
+// display's, whatever DISPLAY says (here nothing).
+class NamedDisplay : public ScaledDesktop {
+protected:
+    std::optional<std::string> resources() const override { return dpiResource("192"); }
+    Launch launch() const override { return {false, true}; }
+};
+
+TEST_F(NamedDisplay, TheScaleIsThatOfTheDisplayThatTheCommandLineNames) {
+    const std::optional<Placement> placement = program().placement();
+    if (!placement) FAIL() << "the window's attributes could not be read";
+    EXPECT_EQ(placement->width, 1024) << "the first window's width at 192 dpi, named by -display";
+    EXPECT_EQ(placement->height, 1024) << "the first window's height at 192 dpi, named by -display";
+}
 
 }  // namespace

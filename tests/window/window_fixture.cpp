@@ -54,8 +54,9 @@ void TarnelWindow::SetUp() {
     startProgram();
 }
 
-void TarnelWindow::startProgram(bool native) {
-    program_ = std::make_unique<Program>(*server_, testName() + (native ? "-native" : ""), native);
+void TarnelWindow::startProgram(Launch launch) {
+    program_ =
+        std::make_unique<Program>(*server_, testName() + (launch.native ? "-native" : ""), launch);
     ASSERT_TRUE(program_->hasProcess());
     ASSERT_TRUE(waitUntil([&] { return program_->findWindow(); }, startTimeout))
         << "no viewable window named tarnel";

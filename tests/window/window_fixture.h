@@ -32,9 +32,9 @@ protected:
     // For a suite's own SetUpTestSuite: its server, an Xvfb with that screen.
     static void startServer(const std::string& xvfbScreen);
     static const XServer& server() { return *server_; }
-    // Starts the program (this build's own when native is set) and waits until
-    // its first picture stands; SetUp starts the one each test begins with.
-    void startProgram(bool native = false);
+    // Starts the program as asked and waits until its first picture stands;
+    // SetUp starts the one each test begins with.
+    void startProgram(Launch launch = {});
     // Asks the program to close and checks that it ended well, printing
     // nothing; TearDown does it for the last one started.
     void closeProgram();

@@ -394,13 +394,18 @@ const Key space{XK_space, false, "space"};
 const Key escape{XK_Escape, false, "escape"};
 const Key capsLock{XK_Caps_Lock, false, "Caps Lock"};
 
-Program::Program(const XServer& server, const std::string& name, bool native)
+Program::Program(const XServer& server, const std::string& name, Launch launch)
     : display_(server.display()),
       screen_(server.screen()),
       outPath_(name + ".stdout"),
       errPath_(name + ".stderr") {
-    pid_ = spawn(programCommand(native), {"DISPLAY=" + server.name(), "MESA_DEBUG=1"}, outPath_,
-                 errPath_);
+    std::vector<std::string> command = programCommand(launch.native);
+    std::string display = server.name();
+    if (launch.displayOption) {
+        command.insert(command.end(), {"-display", display});
+        display.clear();
+    }
+    pid_ = spawn(command, {"DISPLAY=" + display, "MESA_DEBUG=1"}, outPath_, errPath_);
 }
 
 Program::~Program() {

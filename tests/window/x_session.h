@@ -108,13 +108,19 @@ struct Placement {
     int x, y, width, height;
 };
 
+// How a program is started. native: this build's own program, whatever
+// TARNEL_COMMAND names. displayOption: the server named by GLUT's -display
+// option, with DISPLAY empty.
+struct Launch {
+    bool native = false;
+    bool displayOption = false;
+};
+
 // The program under test, started in the server with its output in files
 // named after the test.
 class Program {
 public:
-    // The program under test; when native is set, this build's own program,
-    // whatever TARNEL_COMMAND names.
-    Program(const XServer& server, const std::string& name, bool native = false);
+    Program(const XServer& server, const std::string& name, Launch launch = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
