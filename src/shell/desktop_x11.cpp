@@ -48,6 +48,7 @@ int firstWindowSide(int argc, const char* const* argv) {
     // A connection of its own, made while GLUT's is open, so that the server
     // sees no moment without clients.
     Display* display = XOpenDisplay(displayName(argc, argv));
+    // Where even GLUT's display has gone, there is no desktop to follow.
     if (display == nullptr) return logicalWindowSide;
     const int screen = DefaultScreen(display);
     const int side = scaledWindowSide(resourceDpi(display) / 96.0, DisplayWidth(display, screen),

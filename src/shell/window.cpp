@@ -9,6 +9,8 @@
 #include "shell/desktop.h"
 
 void openWindow(int& argc, char** argv, const char* title) {
+    // GLUT takes the options it reads (-display among them) out of the
+    // command line; the desktop is asked about the display they name.
     const std::vector<char*> commandLine(argv, argv + argc);
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
@@ -19,7 +21,7 @@ void openWindow(int& argc, char** argv, const char* title) {
 }
 
 int scaledWindowSide(double scale, int screenWidth, int screenHeight) {
-    // Written so that NaN, too, fails the test.
+    // NaN fails the comparison too, and is no scaling.
     const double given = scale > 0.0 ? scale * logicalWindowSide : logicalWindowSide;
     // Limited before it is rounded, so that a huge scale stays in range.
     const double limited =
