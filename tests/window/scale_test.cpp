@@ -75,6 +75,7 @@ struct FirstSize {
     std::string name;                      // the row's name, after the test's
     std::optional<std::string> resources;  // none: no resource database at all
     int side;                              // the window's width and height
+    bool displayOption = false;            // the display named by -display
 };
 
 std::string rowName(const ::testing::TestParamInfo<FirstSize>& row) {
@@ -93,12 +94,13 @@ void PrintTo(const FirstSize& row, std::ostream* out) {
         }
         *out << "'";
     }
-    *out << ", " << row.side << " pixels square";
+    *out << (row.displayOption ? ", through -display, " : ", ") << row.side << " pixels square";
 }
 
 class FirstWindow : public ScaledDesktop, public ::testing::WithParamInterface<FirstSize> {
 protected:
     std::optional<std::string> resources() const override { return GetParam().resources; }
+    Launch launch() const override { return {false, GetParam().displayOption}; }
 };
 
 // Each program also ends cleanly on the close request and prints nothing, as
@@ -133,18 +135,16 @@ INSTANTIATE_TEST_SUITE_P(
                   768},
         FirstSize{"otherResourcesOnly", "Xft.antialias:\t1\nXcursor.size:\t24\n", 512},
         // 512 × 9600 / 96 would be 51200.
-        FirstSize{"hugeDpi9600", dpiResource("9600"), screenHeight}),
+        FirstSize{"hugeDpi9600", dpiResource("9600"), screenHeight},
+        // GLUT opens the display that its -display option names, and the
+        // scale is that display's, whatever DISPLAY says (here nothing).
+        FirstSize{"dpi192OfTheDisplayOption", dpiResource("192"), 1024, true},
+        // No positive number: no scaling, and nothing said about it.
+        FirstSize{"abc", dpiResource("abc"), 512}, FirstSize{"zero", dpiResource("0"), 512},
+        FirstSize{"minus96", dpiResource("-96"), 512}, FirstSize{"empty", dpiResource(""), 512},
+        FirstSize{"numberThenText", dpiResource("192dpi"), 512},
+        FirstSize{"notANumber", dpiResource("nan"), 512}),
     rowName);
-
-// No positive number: no scaling, and nothing said about it.
-INSTANTIATE_TEST_SUITE_P(BadDpi, FirstWindow,
-                         ::testing::Values(FirstSize{"abc", dpiResource("abc"), 512},
-                                           FirstSize{"zero", dpiResource("0"), 512},
-                                           FirstSize{"minus96", dpiResource("-96"), 512},
-                                           FirstSize{"empty", dpiResource(""), 512},
-                                           FirstSize{"numberThenText", dpiResource("192dpi"), 512},
-                                           FirstSize{"notANumber", dpiResource("nan"), 512}),
-                         rowName);
 
 struct ScaledSize {
     std::string dpi;
@@ -152,14 +152,14 @@ struct ScaledSize {
 };
 
 // A desktop at a good dpi, and the size that it gives the window.
-class ScaledPicture : public ScaledDesktop, public ::testing::WithParamInterface<ScaledSize> {
+class ScaledWindow : public ScaledDesktop, public ::testing::WithParamInterface<ScaledSize> {
 protected:
     std::optional<std::string> resources() const override { return dpiResource(GetParam().dpi); }
 };
 
 // The reference is this build's own program (under Wine, the Linux program),
 // opened on a desktop at 96 dpi and resized to the scaled window's size.
-TEST_P(ScaledPicture, IsTheUnscaledWindowResizedToItsSizePixelForPixel) {
+TEST_P(ScaledWindow, IsTheUnscaledWindowResizedToItsSizePixelForPixel) {
     const int side = GetParam().side;
     ASSERT_TRUE(awaitFrame(
         [&](const Frame& frame) {
@@ -193,16 +193,10 @@ std::string sizeName(const ::testing::TestParamInfo<ScaledSize>& row) {
     return "dpi" + row.param.dpi;
 }
 
-INSTANTIATE_TEST_SUITE_P(Dpi, ScaledPicture,
-                         ::testing::Values(ScaledSize{"192", 1024}, ScaledSize{"144", 768}),
-                         sizeName);
-
-class ScaledKeys : public ScaledPicture {};
-
 // Enough presses of j to solve in seconds, as the window tests solve.
 constexpr int fastSolve = 30;
 
-TEST_P(ScaledKeys, EyeKeysAndASolveWorkInTheScaledWindow) {
+TEST_P(ScaledWindow, EyeKeysAndASolveWorkInIt) {
     const Frame start = grabFrame();
     ASSERT_EQ(start.width, GetParam().side) << "the scaled window's width";
     const int presses = 5;
@@ -217,21 +211,8 @@ TEST_P(ScaledKeys, EyeKeysAndASolveWorkInTheScaledWindow) {
     EXPECT_TRUE(awaitStack(2, solveTimeout)) << "the solve did not end on the right peg";
 }
 
-INSTANTIATE_TEST_SUITE_P(Dpi, ScaledKeys, ::testing::Values(ScaledSize{"192", 1024}), sizeName);
-
-// GLUT opens the display that its -display option names; the scale is that
-// display's, whatever DISPLAY says (here nothing).
-class NamedDisplay : public ScaledDesktop {
-protected:
-    std::optional<std::string> resources() const override { return dpiResource("192"); }
-    Launch launch() const override { return {false, true}; }
-};
-
-TEST_F(NamedDisplay, TheScaleIsThatOfTheDisplayThatTheCommandLineNames) {
-    const std::optional<Placement> placement = program().placement();
-    if (!placement) FAIL() << "the window's attributes could not be read";
-    EXPECT_EQ(placement->width, 1024) << "the first window's width at 192 dpi, named by -display";
-    EXPECT_EQ(placement->height, 1024) << "the first window's height at 192 dpi, named by -display";
-}
+INSTANTIATE_TEST_SUITE_P(Dpi, ScaledWindow,
+                         ::testing::Values(ScaledSize{"192", 1024}, ScaledSize{"144", 768}),
+                         sizeName);
 
 }  // namespace
