@@ -13,12 +13,10 @@ network, its console, its messages when something fails, its focus, filling
 the window and its frame loop.
 """
 
-import collections
 import contextlib
 import io
 import json
 import os
-import select
 import shutil
 import subprocess
 import sys
@@ -32,6 +30,10 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from web_helpers import (NoXServer, differences_beside_background, native_picture, read_line, same,  # noqa: E402
+                         start_xvfb, steady, stop, wait_for)
 
 PAGE = FOLDER = PROGRAM = None  # set from the command line
 SIZE = 512  # the canvas's size at start, as the desktop's window opens
@@ -68,35 +70,6 @@ def page_url(query=""):
     return "file://" + urllib.parse.quote(os.path.abspath(PAGE)) + query
 
 
-def wait_for(what, check, seconds=15, every=0.05, seen=None):
-    """Polls check() until it returns something true, which it returns; on
-    timeout, the error says what seen() returns then."""
-    deadline = time.monotonic() + seconds
-    while True:
-        value = check()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"{what}: not within {seconds} s" + (f"; seen {seen()}" if seen else ""))
-        time.sleep(every)
-
-
-def read_line(stream, what, seconds=10):
-    """A line from a child's pipe, or an error after the time given."""
-    if not select.select([stream], [], [], seconds)[0]:
-        raise AssertionError(f"{what}: nothing within {seconds} s")
-    return stream.readline()
-
-
-def stop(process):
-    process.terminate()
-    try:
-        process.wait(timeout=5)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
-
-
 # One X server for the whole file, so that the browser and the native
 # program draw through the same Mesa.
 xvfb = None
@@ -104,18 +77,12 @@ xvfb = None
 
 def setUpModule():
     global xvfb
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as numbers:
-        display = read_line(numbers, "Xvfb's display number").strip()
-    if not display:
+    try:
+        xvfb = start_xvfb(1280, 1024)
+    except NoXServer as error:
         # CTest reports the test as skipped on this line.
-        print("no X server: Xvfb did not start", file=sys.stderr)
+        print(f"no X server: {error}", file=sys.stderr)
         raise unittest.SkipTest("no X server")
-    os.environ["DISPLAY"] = ":" + display
 
 
 def tearDownModule():
@@ -220,22 +187,6 @@ class BrowserCase(unittest.TestCase):
         return made
 
 
-def same(one, other):
-    return one.size == other.size and ImageChops.difference(one, other).getbbox() is None
-
-
-def steady(what, take, every=0.05):
-    """A picture from take() once it is not all black and the same twice
-    in a row."""
-    pictures = [take()]
-
-    def standing_still():
-        pictures.append(take())
-        return pictures[-1].getbbox() is not None and same(*pictures[-2:])
-    wait_for(f"{what} drawn and standing still", standing_still, every=every)
-    return pictures[-1]
-
-
 @contextlib.contextmanager
 def web_server(folder):
     """Python's web server on the loopback, on a port it picks itself, for
@@ -252,56 +203,6 @@ def web_server(folder):
         server.stdout.close()
 
 
-def native_first_picture(size=None):
-    """The first picture in the native program's window, once it stands
-    still; with a size, (width, height), once the window has been resized to
-    it and has drawn for it."""
-    program = subprocess.Popen([PROGRAM], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        window = subprocess.run(["xdotool", "search", "--sync", "--name", "^tarnel$"],
-                                capture_output=True, text=True, timeout=15, check=True).stdout.split()[0]
-
-        def grab():
-            png = subprocess.run(["import", "-window", window, "png:-"],
-                                 capture_output=True, timeout=15, check=True).stdout
-            return Image.open(io.BytesIO(png)).convert("RGB")
-        if size is None:
-            return steady("the native program's first picture", grab, every=0.2)
-        subprocess.run(["xdotool", "windowsize", "--sync", window, *map(str, size)], timeout=15, check=True)
-
-        def grab_resized():
-            # All black until the window has its new size: steady() waits on.
-            picture = grab()
-            return picture if picture.size == tuple(size) else Image.new("RGB", size)
-        return steady(f"the native program's first picture at {size[0]} x {size[1]}", grab_resized, every=0.2)
-    finally:
-        stop(program)
-
-
-def differences(expected, actual):
-    """How two pictures of one size differ: how many pixels by each largest
-    channel difference, and the pixels that differ by more than 1, each with
-    whether it lies on a silhouette (next to the black background in the
-    expected picture)."""
-    width, height = expected.size
-    seen = expected.load()
-    got = actual.load()
-    by_amount = collections.Counter()
-    larger = []
-    for y in range(height):
-        for x in range(width):
-            amount = max(abs(a - b) for a, b in zip(seen[x, y], got[x, y]))
-            if amount == 0:
-                continue
-            by_amount[amount] += 1
-            if amount > 1:
-                beside = [(x + dx, y + dy) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))]
-                edge = any(0 <= u < width and 0 <= v < height and seen[u, v] == (0, 0, 0)
-                           for u, v in beside)
-                larger.append(((x, y), seen[x, y], got[x, y], edge))
-    return by_amount, larger, ImageChops.difference(expected, actual).getbbox()
-
-
 class ServingTest(BrowserCase):
     """The single page from file:// and the folder from a web server."""
 
@@ -309,7 +210,7 @@ class ServingTest(BrowserCase):
     def setUpClass(cls):
         # Grabbed before any browser opens, so that no other window covers
         # the native one.
-        cls.native = native_first_picture()
+        cls.native = native_picture(PROGRAM)
         super().setUpClass()
         cls.server_url = cls.enterClassContext(web_server(FOLDER))
         urls = {"file": page_url(), "http": cls.server_url + "tarnel.html"}
@@ -328,6 +229,8 @@ class ServingTest(BrowserCase):
             visit["icons"] = cls.driver.execute_script(
                 "return Array.from(document.querySelectorAll('link[rel~=icon]'), link => link.href);")
             cls.keys("sjj")
+            wait_for(f"{way}: the solve moving after s", lambda: not same(cls.picture(), visit["first"]))
+            # The span watched: what the page asks for and says while it runs.
             time.sleep(3)
             visit["requests"] = cls.requests()
             visit["console"] = cls.driver.get_log("browser")
@@ -353,7 +256,7 @@ class ServingTest(BrowserCase):
         # pipelines transform the vertices apart, and the native window
         # gives that pixel to the base, the page to the side. The limits
         # are those, the first rounded up.
-        by_amount, larger, where = differences(self.native, file)
+        by_amount, larger, where = differences_beside_background(self.native, file)
         report = (f"page against the native window: pixels by largest channel difference "
                   f"{dict(sorted(by_amount.items()))}, within {where}; more than 1 at {larger[:10]}")
         self.assertLessEqual(by_amount[1], ROUNDED_AT_MOST, report)
@@ -433,7 +336,7 @@ class FailureTest(BrowserCase):
                 driver = bring_about() or self.driver
                 shown = wait_for(f"{case}: a message shown", lambda: driver.execute_script(
                     "var m = document.getElementById('message');"
-                    "return m.hidden ? '' : m.textContent;"), seconds=10)
+                    "return m.hidden ? '' : m.textContent;"))
                 self.assertTrue(shown.startswith(MESSAGES[message]), f"{case}: {shown!r}")
                 self.assertFalse(driver.find_element(By.ID, "canvas").is_displayed(),
                                  f"{case}: the canvas is still shown")
@@ -453,15 +356,15 @@ class KeysAndFillTest(BrowserCase):
         self.open(page_url())
         first = self.steady_picture()
         self.keys("x")
-        wait_for("the picture changed by x", lambda: not same(self.picture(), first), seconds=5)
+        wait_for("the picture changed by x", lambda: not same(self.picture(), first))
         self.keys("X")
-        wait_for("the first picture back after X", lambda: same(self.picture(), first), seconds=5)
+        wait_for("the first picture back after X", lambda: same(self.picture(), first))
 
     def fills_the_window(self, what):
         def filled():
             sizes = self.sizes()
             return sizes["buffer"] == sizes["window"] == sizes["css"] != [SIZE, SIZE]
-        wait_for(f"{what}: the canvas filling the window, buffer and CSS alike", filled, seconds=5,
+        wait_for(f"{what}: the canvas filling the window, buffer and CSS alike", filled,
                  seen=self.sizes)
 
     def test_fill_by_address_and_by_button(self):
@@ -490,7 +393,7 @@ class KeysAndFillTest(BrowserCase):
 
         self.driver.back()
         wait_for("Back: the canvas 512 x 512 again",
-                 lambda: self.sizes()["buffer"] == self.sizes()["css"] == [SIZE, SIZE], seconds=5,
+                 lambda: self.sizes()["buffer"] == self.sizes()["css"] == [SIZE, SIZE],
                  seen=self.sizes)
 
 

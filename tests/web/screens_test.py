@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""The web page on high-density screens and by touch, on a private Xvfb, with
-page_test's helpers: in Chromium driven by selenium, and in Firefox.
+"""The web page on high-density screens and by touch, on a private Xvfb:
+in Chromium driven by selenium, as page_test drives it, and in Firefox.
 
 Usage: screens_test.py PAGE PROGRAM WEB_BROWSER [unittest arguments]
   PAGE         the single tarnel.html, which plays from file://
@@ -17,8 +17,6 @@ Firefox at 2 device pixels a CSS pixel.
 
 import math
 import os
-import signal
-import subprocess
 import sys
 import time
 import unittest
@@ -27,10 +25,10 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import firefox_test  # noqa: E402 (found beside this file)
-import page_test  # noqa: E402
-from page_test import (FURTHER_AT_MOST, ROUNDED_AT_MOST, SIZE, STEPPED_FRAMES, BrowserCase,  # noqa: E402
-                       differences, native_first_picture, page_url, same, wait_for)
+import page_test  # noqa: E402 (found beside this file)
+from page_test import FURTHER_AT_MOST, ROUNDED_AT_MOST, SIZE, STEPPED_FRAMES, BrowserCase, page_url  # noqa: E402
+from web_helpers import (differences_beside_background, firefox, geometry, native_picture, same,  # noqa: E402
+                         still_window, wait_for)
 
 # A phone held upright, as Chromium's driver emulates it: 390 x 844 CSS
 # pixels, 3 device pixels to each, and touch.
@@ -69,7 +67,7 @@ def setUpModule():
     page_test.setUpModule()
     unittest.addModuleCleanup(page_test.tearDownModule)
     for side in (1024, 768):
-        natives[side] = native_first_picture((side, side))
+        natives[side] = native_picture(page_test.PROGRAM, (side, side))
 
 
 class NativeLike:
@@ -83,7 +81,7 @@ class NativeLike:
         self.assertEqual(picture.size, (side, side), f"{what}: a square picture")
         most_rounded = ROUNDED_AT_MOST * side * side // (SIZE * SIZE)
         most_further = FURTHER_AT_MOST * math.ceil(side / SIZE)
-        by_amount, larger, where = differences(natives[side], picture)
+        by_amount, larger, where = differences_beside_background(natives[side], picture)
         on_silhouettes = sum(edge for *_, edge in larger)
         report = (f"{what} against the native window at {side} x {side}: {by_amount[1]} pixels one step off "
                   f"in a channel, {len(larger)} further off ({on_silhouettes} on a silhouette; at most "
@@ -134,7 +132,7 @@ class RatioChangeTest(NativeLike, BrowserCase):
                                     {"width": 0, "height": 0, "deviceScaleFactor": 2, "mobile": False})
         self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
         wait_for("the drawing buffer 1024 x 1024 once the ratio became 2 (is a listener on the ratio missing?)",
-                 lambda: self.sizes()["buffer"] == [1024, 1024], seconds=5, seen=self.sizes)
+                 lambda: self.sizes()["buffer"] == [1024, 1024], seen=self.sizes)
         self.assertEqual(self.sizes()["css"], [SIZE, SIZE], "the canvas's CSS size after the ratio changed")
         self.assertLikeNative(self.steady_picture("the picture redrawn for the new ratio"),
                               "the picture after the ratio became 2")
@@ -197,7 +195,7 @@ class PhoneTest(BrowserCase):
         time.sleep(held)
         self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
         wait_for(f"a click from the touch on the button ({key})",
-                 lambda: self.driver.execute_script("return __clicks;") > clicks, seconds=5)
+                 lambda: self.driver.execute_script("return __clicks;") > clicks)
 
     def played(self, *actions):
         """The picture on a fresh page after actions, one frame drawn: keys
@@ -315,15 +313,11 @@ class FirefoxDensityTest(NativeLike, unittest.TestCase):
     the native picture's limits."""
 
     def test_picture_at_density_two(self):
-        browser = subprocess.Popen(["sh", WEB_BROWSER, "firefox-esr", page_url("?fill")],
-                                   env=dict(os.environ, TARNEL_BROWSER_SCALE="2"), start_new_session=True)
-        self.addCleanup(browser.wait)
-        self.addCleanup(os.killpg, browser.pid, signal.SIGTERM)
-        window = firefox_test.Screen.find(firefox_test.FIREFOX_WINDOW, browser, timeout=60)
-        self.assertEqual(firefox_test.Screen.geometry(window)[2:], (1024, 1024),
+        window = self.enterContext(firefox(WEB_BROWSER, page_url("?fill"), scale=2))
+        self.assertEqual(geometry(window)[2:], (1024, 1024),
                          "Firefox's window of 512 x 512 CSS pixels, in device pixels "
                          "(does scripts/web-browser give Firefox TARNEL_BROWSER_SCALE?)")
-        self.assertLikeNative(firefox_test.Screen.still_picture(window, timeout=60), "Firefox's first picture")
+        self.assertLikeNative(still_window(window), "Firefox's first picture")
 
 
 if __name__ == "__main__":
