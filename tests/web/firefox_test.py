@@ -23,8 +23,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from web_helpers import (PROGRAM_WINDOW, differences_in_squares, find_window, firefox, geometry, run,  # noqa: E402
-                         same, start_xvfb, still_window, stop, wait_for, window_picture)
+from web_helpers import (PROGRAM_WINDOW, differences_in_squares, find_window, firefox, geometry, keys,  # noqa: E402
+                         pressed, same, start_xvfb, still_window, stop, wait_for, window_picture)
 
 SIZE = (512, 512)
 
@@ -44,21 +44,6 @@ TOLERANCE = {
     "after x": (1330, 0, 1),
     "after Caps Lock and x": (1296, 1, 9),
 }
-
-
-def keys(window, *names):
-    """Types the keys through XTest into the window, which has the focus."""
-    run("xdotool", "windowfocus", "--sync", window)
-    run("xdotool", "key", "--delay", "50", *names)
-
-
-def pressed(window, before, *names):
-    """The window's picture after the keys, once it has left before and
-    stands still."""
-    keys(window, *names)
-    wait_for(f"the picture changed by {' '.join(names)}", lambda: not same(window_picture(window), before),
-             every=0.1)
-    return still_window(window, f"the picture after {' '.join(names)}")
 
 
 class FirefoxTest(unittest.TestCase):

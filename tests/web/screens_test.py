@@ -26,9 +26,9 @@ from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import page_test  # noqa: E402 (found beside this file)
-from page_test import FURTHER_AT_MOST, ROUNDED_AT_MOST, SIZE, STEPPED_FRAMES, BrowserCase, page_url  # noqa: E402
-from web_helpers import (differences_beside_background, firefox, geometry, native_picture, same,  # noqa: E402
-                         still_window, wait_for)
+from page_test import FURTHER_AT_MOST, HOLD, ROUNDED_AT_MOST, SIZE, BrowserCase, SteppedCase, page_url  # noqa: E402
+from web_helpers import (differences_beside_background, firefox, geometry, keys, native_picture,  # noqa: E402
+                         same, still_window, wait_for)
 
 # A phone held upright, as Chromium's driver emulates it: 390 x 844 CSS
 # pixels, 3 device pixels to each, and touch.
@@ -55,6 +55,10 @@ PRESSES = [("s", [], 200), ("r", ["s", 300], 1), ("j", ["s", 100], 200), ("k", [
 # Faster by this many j: from 0.1 to 1.0 a frame, a solve in about a tenth
 # of its 27,584 frames.
 SPEED_UPS = 18
+
+# The zoom levels of Chromium that Ctrl+plus, Ctrl+minus and Ctrl+0 step
+# through from 100 %, as device pixels a CSS pixel: the key, and the ratio.
+ZOOMS = [("ctrl+plus", 1.1), ("ctrl+plus", 1.25), ("ctrl+plus", 1.5), ("ctrl+minus", 1.25), ("ctrl+0", 1)]
 
 WEB_BROWSER = None  # set from the command line
 
@@ -122,7 +126,8 @@ class ScaleOneAndAHalfTest(HighDensity, BrowserCase):
 
 class RatioChangeTest(NativeLike, BrowserCase):
     """The page, opened at 1 device pixel a CSS pixel, then told that the
-    screen has 2 (as when its window moves to another screen)."""
+    screen has another ratio (as when its window moves to another screen),
+    once and several times over, and zoomed by the keys."""
 
     def test_buffer_and_picture_follow_the_ratio(self):
         self.driver.get(page_url())
@@ -137,6 +142,52 @@ class RatioChangeTest(NativeLike, BrowserCase):
         self.assertLikeNative(self.steady_picture("the picture redrawn for the new ratio"),
                               "the picture after the ratio became 2")
 
+    def ratio_is(self, ratio):
+        return abs(self.driver.execute_script("return devicePixelRatio;") - ratio) < 1e-6
+
+    def assertBufferAt(self, ratio, how):
+        """The drawing buffer the CSS size, 512 x 512, times ratio, rounded,
+        once it has come to be."""
+        side = round(SIZE * ratio)
+        wait_for(f"the drawing buffer {side} x {side} once {how} (the query on the ratio not armed again?)",
+                 lambda: self.sizes()["buffer"] == [side, side], seen=self.sizes)
+        css = self.sizes()["css"]
+        self.assertTrue(all(abs(length - SIZE) < 0.5 for length in css),
+                        f"the canvas's CSS size {css} once {how}: not {SIZE} x {SIZE}")
+
+    def test_buffer_follows_each_change_of_an_emulated_ratio(self):
+        # Chromium fires the query for an emulated ratio set from none and
+        # for one cleared, not for one emulated ratio to another; and the
+        # window's CSS size stays, so no resize event stands in for the
+        # query. Each ratio is set, then cleared back to 1.
+        self.driver.get(page_url())
+        self.steady_picture()
+        self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
+        went = ["1"]
+        for ratio in (2, 1.5, 1.25):
+            for now in (ratio, 1):
+                if now == 1:
+                    self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+                else:
+                    self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                                {"width": 0, "height": 0, "deviceScaleFactor": now, "mobile": False})
+                went.append(str(now))
+                wait_for(f"the ratio {now}", lambda: self.ratio_is(now))
+                self.assertBufferAt(now, "the ratio went " + " -> ".join(went))
+
+    def test_buffer_follows_the_zoom_by_keys(self):
+        self.driver.get(page_url())
+        self.steady_picture()
+        window = self.x_window()
+        self.addCleanup(keys, window, "ctrl+0")
+        went = ["1"]
+        for key, ratio in ZOOMS:
+            keys(window, key)
+            went.append(f"{ratio} ({key})")
+            wait_for(f"Chromium's zoom at {ratio} after {key}", lambda: self.ratio_is(ratio),
+                     seen=lambda: self.driver.execute_script("return devicePixelRatio;"))
+            self.assertBufferAt(ratio, "the zoom went " + " -> ".join(went))
+
 
 def coloured_columns(picture):
     """The x of every column with a pixel of a ring: coloured, where the
@@ -150,29 +201,19 @@ def spread(columns):
     return f"{columns[0]}..{columns[-1]}" if columns else "none"
 
 
-class PhoneTest(BrowserCase):
+class PhoneTest(SteppedCase):
     """The page on a phone: its buttons, its width, taps and the keyboard on
-    the buttons. Frames run only when the test steps them (STEPPED_FRAMES),
-    so that a tap and a key are followed by the same frames."""
+    the buttons. Frames run only when the test steps them, so that a tap and
+    a key are followed by the same frames."""
     mobile = PHONE
 
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": STEPPED_FRAMES})
         # The clicks that taps bring, counted, so that frames are stepped
         # only once the browser has handed a tap's click to the page.
         cls.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
             "source": "window.__clicks = 0; addEventListener('click', function () { ++__clicks; }, true);"})
-
-    def fresh(self):
-        """The page opened anew, its first picture drawn. Two frames: in
-        the first, a few dozen pixels of the stack are one step off from
-        every later frame's at rest."""
-        self.driver.get(page_url())
-        wait_for("the program's first frame asked for",
-                 lambda: self.driver.execute_script("return window.__step && __step(0);"))
-        self.step(2)
 
     def button(self, key):
         """The button whose label shows key, as "(x)"."""
@@ -196,20 +237,6 @@ class PhoneTest(BrowserCase):
         self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
         wait_for(f"a click from the touch on the button ({key})",
                  lambda: self.driver.execute_script("return __clicks;") > clicks)
-
-    def played(self, *actions):
-        """The picture on a fresh page after actions, one frame drawn: keys
-        typed (a string), frames run (a number) or a call."""
-        self.fresh()
-        for action in actions:
-            if isinstance(action, int):
-                self.step(action, unseen=True)
-            elif isinstance(action, str):
-                self.keys(action)
-            else:
-                action()
-        self.step(1)
-        return self.steady_picture()
 
     def test_buttons_show_and_the_canvas_fits(self):
         self.fresh()
@@ -283,6 +310,8 @@ class PhoneTest(BrowserCase):
             "Enter": lambda: self.keys(Keys.ENTER),
             "Space": lambda: self.keys(" "),
             "Enter held, repeating": self.hold_enter,
+            "Enter held on the X server": lambda: self.held_through_x("Return", HOLD),
+            "Space held on the X server": lambda: self.held_through_x("space", HOLD),
             "a touch held for a second": lambda: self.touch("x", held=1),
         }
         for way, press in ways.items():

@@ -148,6 +148,38 @@ def still_window(window, what="the window's picture"):
     return steady(what, lambda: window_picture(window), seconds=60, every=0.3, drawn=scene_drawn)
 
 
+def keys(window, *names):
+    """Types the keys (xdotool's names) through XTest into the window, which
+    is given the focus."""
+    run("xdotool", "windowfocus", "--sync", window)
+    run("xdotool", "key", "--delay", "50", *names)
+
+
+def hold(window, name, seconds):
+    """Holds a key down on the window through XTest for seconds, as a
+    finger does, so that the X server repeats it past its delay; then lets
+    it go."""
+    run("xdotool", "windowfocus", "--sync", window)
+    run("xdotool", "keydown", name)
+    try:
+        time.sleep(seconds)
+    finally:
+        run("xdotool", "keyup", name)
+
+
+def changed(window, before, what):
+    """The window's picture once it has left before and stands still."""
+    wait_for(f"the picture changed by {what}", lambda: not same(window_picture(window), before), every=0.1)
+    return still_window(window, f"the picture after {what}")
+
+
+def pressed(window, before, *names):
+    """The window's picture after the keys, once it has left before and
+    stands still."""
+    keys(window, *names)
+    return changed(window, before, " ".join(names))
+
+
 @contextlib.contextmanager
 def firefox(web_browser, url, scale=None):
     """Firefox ESR opened on url by scripts/web-browser (web_browser), with
