@@ -157,5 +157,25 @@ class FirefoxTest(unittest.TestCase):
         self.leaves(self.page_start, "s after j starting the solve")
 
 
+    def test_zoom_by_keys_keeps_the_buffer_the_windows(self):
+        # Firefox's zoom steps from 100 % are 110, 120 and 133 %. With ?fill
+        # the canvas is the window, 512 / zoom CSS pixels a side, and its
+        # drawing buffer that times the ratio: 512 device pixels again, the
+        # window's, so that the picture is the first one, measured at 110
+        # and 120 %. At 133 % the CSS size rounds to a buffer a pixel off
+        # the window's, and the picture moves: the sign that the zoom came.
+        # A buffer left at the old ratio would be stretched over the window.
+        keys(self.window, "ctrl+plus", "ctrl+plus", "ctrl+plus")
+        self.leaves(self.page_start, "the picture at a zoom of 133 %")
+        keys(self.window, "ctrl+minus")
+        self.becomes(self.page_start, "the first picture at a zoom of 120 %, after 133 % "
+                     "(is the drawing buffer not the CSS size times the new ratio?)")
+        keys(self.window, "ctrl+plus")
+        self.leaves(self.page_start, "the picture at a zoom of 133 % again")
+        keys(self.window, "ctrl+0")
+        self.becomes(self.page_start, "the first picture at a zoom of 100 %, after 133 % "
+                     "(is the drawing buffer not the CSS size times the new ratio?)")
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

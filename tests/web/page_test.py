@@ -568,7 +568,7 @@ class HeldKeyTest(SteppedCase):
     @classmethod
     def setUpClass(cls):
         # The native program first, before any browser window covers its own.
-        program = subprocess.Popen([PROGRAM], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        program = subprocess.Popen([PROGRAM], stdout=subprocess.DEVNULL)
         try:
             window = find_window(PROGRAM_WINDOW, program)
             start = still_window(window, "the native program's first picture")

@@ -88,7 +88,7 @@ def find_window(name, process, seconds=60):
     an error if process ends before."""
     def mapped():
         if process.poll() is not None:
-            raise AssertionError(f"{process.args} ended before its window showed")
+            raise AssertionError(f"{process.args} ended, with status {process.returncode}, before its window showed")
         # A window that is mapped: until then its picture cannot be taken.
         return windows("--onlyvisible", "--name", name)
     return wait_for(f"a window named {name}", mapped, seconds=seconds, every=0.2)[0]
@@ -202,7 +202,8 @@ def native_picture(program, size=None):
     """The first picture in the native program's window, once it stands
     still; with a size, (width, height), once the window has been resized to
     it and has drawn for it."""
-    process = subprocess.Popen([program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # What it says on stderr, if anything, tells why it failed.
+    process = subprocess.Popen([program], stdout=subprocess.DEVNULL)
     try:
         window = find_window(PROGRAM_WINDOW, process)
         if size is None:
