@@ -9,8 +9,10 @@ Usage: page_test.py PAGE FOLDER PROGRAM [unittest arguments]
 What the C++ window tests already check against the page (the picture
 against the lighting, the keys, the solve) is not repeated here: these are
 the page's own concerns. Both ways of serving it, what it asks of the
-network, its console, its messages when something fails, its focus, filling
-the window and its frame loop.
+network, its console, its messages when something fails, its focus, a key
+held on the X server against the native program held the same way, the keys
+that are the browser's or no key of the program, filling the window and its
+frame loop.
 """
 
 import contextlib
