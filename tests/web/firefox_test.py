@@ -18,18 +18,15 @@ Environment: TARNEL_PAGE (tarnel.html), TARNEL_WEB_BROWSER
 """
 
 import os
-import signal
 import subprocess
-import time
+import sys
 import unittest
-from io import BytesIO
 
-from PIL import Image, ImageChops
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from web_helpers import (PROGRAM_WINDOW, differences_in_squares, find_window, firefox, geometry, keys,  # noqa: E402
+                         pressed, same, start_xvfb, still_window, stop, wait_for, window_picture)
 
 SIZE = (512, 512)
-FIREFOX_WINDOW = "^tarnel — Mozilla Firefox$"
-PROGRAM_WINDOW = "^tarnel$"
-BACKGROUND = (0, 0, 0)
 
 # How far the page's picture may be from the program's: what was measured
 # here (Firefox ESR 153 and the Linux program both through Mesa's llvmpipe
@@ -48,124 +45,6 @@ TOLERANCE = {
     "after Caps Lock and x": (1296, 1, 9),
 }
 
-# Time for a key's frame to reach the screen, and for a moving picture to
-# move.
-SETTLE = 0.5
-
-# Time any one tool may take: import, for one, waits for a click on the
-# screen when its window is gone.
-TOOL_TIMEOUT = 20
-
-
-def run(*command):
-    return subprocess.run(command, check=True, capture_output=True, text=True, timeout=TOOL_TIMEOUT).stdout
-
-
-class Screen:
-    """A private Xvfb of 512 x 512 and what is on it."""
-
-    def __init__(self):
-        read, write = os.pipe()
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % SIZE, "-nolisten", "tcp"],
-            pass_fds=[write], stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as number:
-            os.environ["DISPLAY"] = ":" + number.readline().strip()
-
-    def close(self):
-        self.server.terminate()
-        self.server.wait()
-
-    @staticmethod
-    def find(name, process, timeout=30):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if process.poll() is not None:
-                raise AssertionError("%s ended before its window showed" % process.args)
-            # A window that is mapped: until then its picture cannot be taken.
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name],
-                                   capture_output=True, text=True, timeout=TOOL_TIMEOUT)
-            if found.stdout.split():
-                return found.stdout.split()[0]
-            time.sleep(0.2)
-        raise AssertionError("no window named %s in %d s" % (name, timeout))
-
-    @staticmethod
-    def wait_until_gone(name, timeout=30):
-        deadline = time.monotonic() + timeout
-        while subprocess.run(["xdotool", "search", "--name", name], capture_output=True,
-                             timeout=TOOL_TIMEOUT).stdout.split():
-            if time.monotonic() > deadline:
-                raise AssertionError("the window named %s stayed %d s after its program was ended" % (name, timeout))
-            time.sleep(0.2)
-
-    @staticmethod
-    def geometry(window):
-        """The window's place and size on the screen, (x, y, width, height)."""
-        values = dict(line.split("=") for line in run("xdotool", "getwindowgeometry", "--shell", window).split())
-        return tuple(int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
-
-    @staticmethod
-    def picture(window):
-        return Image.open(BytesIO(subprocess.run(
-            ["import", "-window", window, "png:-"], check=True, capture_output=True, timeout=TOOL_TIMEOUT).stdout)).convert("RGB")
-
-    @classmethod
-    def still_picture(cls, window, timeout=30):
-        """The window's picture once it is drawn and two in a row agree."""
-        deadline = time.monotonic() + timeout
-        last = None
-        while time.monotonic() < deadline:
-            now = cls.picture(window)
-            if last is not None and now.getbbox() and same(now, last):
-                return now
-            last = now
-            time.sleep(0.3)
-        raise AssertionError("the window's picture did not stand still in %d s" % timeout)
-
-    @staticmethod
-    def keys(window, *names):
-        """Types the keys through XTest into the window, which has the focus."""
-        run("xdotool", "windowfocus", "--sync", window)
-        run("xdotool", "key", "--delay", "50", *names)
-        time.sleep(SETTLE)
-
-
-def same(a, b):
-    return ImageChops.difference(a, b).getbbox() is None
-
-
-def differences(page, program):
-    """Counts the pixels whose largest channel difference is one step, and
-    those that differ more, on a silhouette (a pixel with both background and
-    scene in the 3 x 3 square around it in the program's picture) and
-    elsewhere. Returns (rounded, edge, off_edge, the largest difference of
-    each channel)."""
-    program_pixels = program.load()
-    width, height = program.size
-    rounded = edge = off_edge = 0
-    diff = ImageChops.difference(page, program)
-    largest = tuple(high for _, high in diff.getextrema())
-    steps = diff.load()
-    left, top, right, bottom = diff.getbbox() or (0, 0, 0, 0)
-    for y in range(top, bottom):
-        for x in range(left, right):
-            step = max(steps[x, y])
-            if step == 0:
-                continue
-            if step == 1:
-                rounded += 1
-                continue
-            square = {program_pixels[i, j] == BACKGROUND
-                      for i in range(max(x - 1, 0), min(x + 2, width))
-                      for j in range(max(y - 1, 0), min(y + 2, height))}
-            if len(square) == 2:
-                edge += 1
-            else:
-                off_edge += 1
-    return rounded, edge, off_edge, largest
-
 
 class FirefoxTest(unittest.TestCase):
     """Each test opens the page anew, so that one that fails leaves nothing
@@ -173,8 +52,7 @@ class FirefoxTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.screen = Screen()
-        cls.addClassCleanup(cls.screen.close)
+        cls.addClassCleanup(stop, start_xvfb(*SIZE))
         cls.program_pictures()
 
     @classmethod
@@ -182,64 +60,34 @@ class FirefoxTest(unittest.TestCase):
         """The Linux program's pictures: at the start, after x, after X."""
         program = subprocess.Popen([os.environ["TARNEL_HOST_PROGRAM"]])
         try:
-            window = Screen.find(PROGRAM_WINDOW, program)
-            cls.program_start = Screen.still_picture(window)
-            Screen.keys(window, "x")
-            cls.program_right = Screen.still_picture(window)
-            Screen.keys(window, "X", "X")
-            cls.program_left = Screen.still_picture(window)
+            window = find_window(PROGRAM_WINDOW, program)
+            cls.program_start = still_window(window)
+            cls.program_right = pressed(window, cls.program_start, "x")
+            keys(window, "X")
+            wait_for("the program's first picture back after X",
+                     lambda: same(window_picture(window), cls.program_start), every=0.1)
+            cls.program_left = pressed(window, cls.program_start, "X")
         finally:
-            program.terminate()
-            program.wait()
+            stop(program)
 
     def setUp(self):
-        # What the page writes to its console comes out when the browser ends.
-        self.browser = subprocess.Popen(
-            ["sh", os.environ["TARNEL_WEB_BROWSER"], "firefox-esr", "file://%s?fill" % os.environ["TARNEL_PAGE"]],
-            start_new_session=True)
-        self.addCleanup(self.close_page)
-        self.window = Screen.find(FIREFOX_WINDOW, self.browser, timeout=60)
-        self.page_start = Screen.still_picture(self.window, timeout=60)
-
-    def close_page(self):
-        os.killpg(self.browser.pid, signal.SIGTERM)
-        self.browser.wait()
-        # Firefox may outlive the script by a moment; the next test must not
-        # find its window.
-        Screen.wait_until_gone(FIREFOX_WINDOW)
+        self.window = self.enterContext(firefox(os.environ["TARNEL_WEB_BROWSER"],
+                                                "file://%s?fill" % os.environ["TARNEL_PAGE"]))
+        self.page_start = still_window(self.window, "the page's first picture")
 
     def shown(self):
-        """The page's picture once a key's frame has had time to show."""
-        return Screen.picture(self.window)
+        return window_picture(self.window)
 
-    @staticmethod
-    def waits_for(done, timeout=10):
-        """Whether DONE comes to hold within the timeout, on a slow machine
-        too."""
-        deadline = time.monotonic() + timeout
-        while not done():
-            if time.monotonic() > deadline:
-                return False
-            time.sleep(0.1)
-        return True
+    def becomes(self, expected, what):
+        """Waits until the page's picture is expected."""
+        wait_for(what, lambda: same(self.shown(), expected), every=0.1)
 
-    def becomes(self, expected):
-        """Whether the page's picture comes to be EXPECTED."""
-        return self.waits_for(lambda: same(self.shown(), expected))
+    def leaves(self, picture, what):
+        """Waits until the page's picture differs from picture."""
+        wait_for(what, lambda: not same(self.shown(), picture), every=0.1)
 
-    def leaves(self, picture):
-        """Whether the page's picture comes to differ from PICTURE."""
-        return self.waits_for(lambda: not same(self.shown(), picture))
-
-    def moving(self):
-        """Whether the page's picture changes over a little time."""
-        before = self.shown()
-        time.sleep(SETTLE)
-        return not same(before, self.shown())
-
-    def assertLikeProgram(self, program, what):
-        page = Screen.still_picture(self.window)
-        rounded, edge, off_edge, largest = differences(page, program)
+    def assertLikeProgram(self, page, program, what):
+        rounded, edge, off_edge, largest = differences_in_squares(page, program)
         measured = ("%s: %d pixels one step off, %d on a silhouette and %d elsewhere further off; "
                     "largest difference (red, green, blue) %s" % (what, rounded, edge, off_edge, largest))
         print(measured)
@@ -249,54 +97,84 @@ class FirefoxTest(unittest.TestCase):
         self.assertLessEqual(rounded, most_rounded, measured)
         self.assertLessEqual(max(largest), largest_allowed, measured)
 
+    def do_nothing(self, names, still, what):
+        """Each key of names leaves the still picture as it is: typed with
+        an x after it, whose picture after still is known, the picture
+        becomes that; X then brings still back."""
+        moved = pressed(self.window, still, "x")
+        keys(self.window, "X")
+        self.becomes(still, f"{what}: the picture back after x and X")
+        for name in names:
+            with self.subTest(key=name):
+                keys(self.window, name, "x")
+                self.becomes(moved, f"{name} changed {what}: after {name} and x, not the picture of x alone")
+                keys(self.window, "X")
+                self.becomes(still, f"{what}: the picture back after {name}, x and X")
+
     def test_first_picture_is_the_programs(self):
         # Where the canvas sits: it is the window, at the screen's top left,
         # 512 x 512 as the program's. A canvas smaller than the window, or
         # placed lower, would show the program's picture scaled or shifted.
-        self.assertEqual(Screen.geometry(self.window), (0, 0) + SIZE)
-        self.assertLikeProgram(self.program_start, "first picture")
+        self.assertEqual(geometry(self.window), (0, 0) + SIZE)
+        self.assertLikeProgram(self.page_start, self.program_start, "first picture")
 
     def test_eye_keys_move_the_eye_as_on_the_desktop(self):
-        Screen.keys(self.window, "x")
-        self.assertLikeProgram(self.program_right, "after x")
-        Screen.keys(self.window, "X")
-        self.assertTrue(self.becomes(self.page_start), "X did not bring the eye back after x")
+        self.assertLikeProgram(pressed(self.window, self.page_start, "x"), self.program_right, "after x")
+        keys(self.window, "X")
+        self.becomes(self.page_start, "X bringing the eye back after x")
         # With Caps Lock on, the x key types X.
-        Screen.keys(self.window, "Caps_Lock", "x", "Caps_Lock")
-        self.assertLikeProgram(self.program_left, "after Caps Lock and x")
-        Screen.keys(self.window, "x")
-        self.assertTrue(self.becomes(self.page_start), "x did not bring the eye back after X")
+        self.assertLikeProgram(pressed(self.window, self.page_start, "Caps_Lock", "x", "Caps_Lock"),
+                               self.program_left, "after Caps Lock and x")
+        keys(self.window, "x")
+        self.becomes(self.page_start, "x bringing the eye back after X")
 
     def test_upper_case_and_space_do_nothing_at_rest(self):
-        for key in ("S", "J", "K", "R", "space"):
-            with self.subTest(key=key):
-                Screen.keys(self.window, key)
-                self.assertTrue(same(self.shown(), self.page_start), "%s changed the picture" % key)
+        self.do_nothing(("S", "J", "K", "R", "space"), self.page_start, "the picture at rest")
 
     def test_solve_and_its_speed(self):
         # The ring must be seen to rise before the two k: keys typed in one
         # go may all come before the first frame, and then it stops where
         # it stood.
-        Screen.keys(self.window, "s")
-        self.assertTrue(self.leaves(self.page_start), "s did not start the solve")
-        Screen.keys(self.window, "k", "k")
-        halted = Screen.still_picture(self.window)
+        keys(self.window, "s")
+        self.leaves(self.page_start, "s starting the solve")
+        keys(self.window, "k", "k")
+        halted = still_window(self.window, "the solve halted by two k")
         self.assertFalse(same(halted, self.page_start), "two k brought the ring back down")
         # Two k from the starting speed stop the ring, so a key that acted
         # as j or s, or a reset, would change the still picture.
-        for key in ("J", "S", "R", "space"):
-            with self.subTest(key=key):
-                Screen.keys(self.window, key)
-                self.assertTrue(same(self.shown(), halted), "%s changed the halted solve" % key)
-        Screen.keys(self.window, "j")
-        self.assertTrue(self.moving(), "j did not set the ring going again")
-        # At 0.05 one k would stop it; K must not.
-        Screen.keys(self.window, "K")
-        self.assertTrue(self.moving(), "K stopped the ring")
-        Screen.keys(self.window, "r")
-        self.assertTrue(self.becomes(self.page_start), "r did not bring the stack back")
-        Screen.keys(self.window, "j", "j", "s")
-        self.assertTrue(self.moving(), "s after j did not start the solve")
+        self.do_nothing(("J", "S", "R", "space"), halted, "the halted solve")
+        keys(self.window, "j")
+        self.leaves(halted, "j setting the ring going again")
+        # At 0.05 one k would stop it; K must not. After the reset, a solve
+        # at the speed K left moves.
+        keys(self.window, "K", "r")
+        self.becomes(self.page_start, "r bringing the stack back")
+        keys(self.window, "s")
+        self.leaves(self.page_start, "the solve after K and r moving (K stopped the ring?)")
+        keys(self.window, "r")
+        self.becomes(self.page_start, "r bringing the stack back")
+        keys(self.window, "j", "j", "s")
+        self.leaves(self.page_start, "s after j starting the solve")
+
+
+    def test_zoom_by_keys_keeps_the_buffer_the_windows(self):
+        # Firefox's zoom steps from 100 % are 110, 120 and 133 %. With ?fill
+        # the canvas is the window, 512 / zoom CSS pixels a side, and its
+        # drawing buffer that times the ratio: 512 device pixels again, the
+        # window's, so that the picture is the first one, measured at 110
+        # and 120 %. At 133 % the CSS size rounds to a buffer a pixel off
+        # the window's, and the picture moves: the sign that the zoom came.
+        # A buffer left at the old ratio would be stretched over the window.
+        keys(self.window, "ctrl+plus", "ctrl+plus", "ctrl+plus")
+        self.leaves(self.page_start, "the picture at a zoom of 133 %")
+        keys(self.window, "ctrl+minus")
+        self.becomes(self.page_start, "the first picture at a zoom of 120 %, after 133 % "
+                     "(is the drawing buffer not the CSS size times the new ratio?)")
+        keys(self.window, "ctrl+plus")
+        self.leaves(self.page_start, "the picture at a zoom of 133 % again")
+        keys(self.window, "ctrl+0")
+        self.becomes(self.page_start, "the first picture at a zoom of 100 %, after 133 % "
+                     "(is the drawing buffer not the CSS size times the new ratio?)")
 
 
 if __name__ == "__main__":

@@ -9,16 +9,16 @@ Usage: page_test.py PAGE FOLDER PROGRAM [unittest arguments]
 What the C++ window tests already check against the page (the picture
 against the lighting, the keys, the solve) is not repeated here: these are
 the page's own concerns. Both ways of serving it, what it asks of the
-network, its console, its messages when something fails, its focus, filling
-the window and its frame loop.
+network, its console, its messages when something fails, its focus, a key
+held on the X server against the native program held the same way, the keys
+that are the browser's or no key of the program, filling the window and its
+frame loop.
 """
 
-import collections
 import contextlib
 import io
 import json
 import os
-import select
 import shutil
 import subprocess
 import sys
@@ -32,6 +32,12 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from web_helpers import (PROGRAM_WINDOW, NoXServer, changed, differences_beside_background,  # noqa: E402
+                         find_window, hold, keys, native_picture, pressed, read_line, same, start_xvfb, steady,
+                         still_window, stop, wait_for, window_picture, windows)
 
 PAGE = FOLDER = PROGRAM = None  # set from the command line
 SIZE = 512  # the canvas's size at start, as the desktop's window opens
@@ -68,35 +74,6 @@ def page_url(query=""):
     return "file://" + urllib.parse.quote(os.path.abspath(PAGE)) + query
 
 
-def wait_for(what, check, seconds=15, every=0.05, seen=None):
-    """Polls check() until it returns something true, which it returns; on
-    timeout, the error says what seen() returns then."""
-    deadline = time.monotonic() + seconds
-    while True:
-        value = check()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"{what}: not within {seconds} s" + (f"; seen {seen()}" if seen else ""))
-        time.sleep(every)
-
-
-def read_line(stream, what, seconds=10):
-    """A line from a child's pipe, or an error after the time given."""
-    if not select.select([stream], [], [], seconds)[0]:
-        raise AssertionError(f"{what}: nothing within {seconds} s")
-    return stream.readline()
-
-
-def stop(process):
-    process.terminate()
-    try:
-        process.wait(timeout=5)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
-
-
 # One X server for the whole file, so that the browser and the native
 # program draw through the same Mesa.
 xvfb = None
@@ -104,18 +81,12 @@ xvfb = None
 
 def setUpModule():
     global xvfb
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as numbers:
-        display = read_line(numbers, "Xvfb's display number").strip()
-    if not display:
+    try:
+        xvfb = start_xvfb(1280, 1024)
+    except NoXServer as error:
         # CTest reports the test as skipped on this line.
-        print("no X server: Xvfb did not start", file=sys.stderr)
+        print(f"no X server: {error}", file=sys.stderr)
         raise unittest.SkipTest("no X server")
-    os.environ["DISPLAY"] = ":" + display
 
 
 def tearDownModule():
@@ -190,6 +161,11 @@ class BrowserCase(unittest.TestCase):
         ActionChains(cls.driver).send_keys(text).perform()
 
     @classmethod
+    def x_window(cls):
+        """Chromium's window on the X server, for keys through XTest."""
+        return wait_for("Chromium's window", lambda: windows("--onlyvisible", "--class", "chromium"))[0]
+
+    @classmethod
     def sizes(cls):
         """The canvas's drawing buffer and CSS sizes, and the window's."""
         return cls.driver.execute_script(
@@ -220,22 +196,6 @@ class BrowserCase(unittest.TestCase):
         return made
 
 
-def same(one, other):
-    return one.size == other.size and ImageChops.difference(one, other).getbbox() is None
-
-
-def steady(what, take, every=0.05):
-    """A picture from take() once it is not all black and the same twice
-    in a row."""
-    pictures = [take()]
-
-    def standing_still():
-        pictures.append(take())
-        return pictures[-1].getbbox() is not None and same(*pictures[-2:])
-    wait_for(f"{what} drawn and standing still", standing_still, every=every)
-    return pictures[-1]
-
-
 @contextlib.contextmanager
 def web_server(folder):
     """Python's web server on the loopback, on a port it picks itself, for
@@ -252,56 +212,6 @@ def web_server(folder):
         server.stdout.close()
 
 
-def native_first_picture(size=None):
-    """The first picture in the native program's window, once it stands
-    still; with a size, (width, height), once the window has been resized to
-    it and has drawn for it."""
-    program = subprocess.Popen([PROGRAM], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        window = subprocess.run(["xdotool", "search", "--sync", "--name", "^tarnel$"],
-                                capture_output=True, text=True, timeout=15, check=True).stdout.split()[0]
-
-        def grab():
-            png = subprocess.run(["import", "-window", window, "png:-"],
-                                 capture_output=True, timeout=15, check=True).stdout
-            return Image.open(io.BytesIO(png)).convert("RGB")
-        if size is None:
-            return steady("the native program's first picture", grab, every=0.2)
-        subprocess.run(["xdotool", "windowsize", "--sync", window, *map(str, size)], timeout=15, check=True)
-
-        def grab_resized():
-            # All black until the window has its new size: steady() waits on.
-            picture = grab()
-            return picture if picture.size == tuple(size) else Image.new("RGB", size)
-        return steady(f"the native program's first picture at {size[0]} x {size[1]}", grab_resized, every=0.2)
-    finally:
-        stop(program)
-
-
-def differences(expected, actual):
-    """How two pictures of one size differ: how many pixels by each largest
-    channel difference, and the pixels that differ by more than 1, each with
-    whether it lies on a silhouette (next to the black background in the
-    expected picture)."""
-    width, height = expected.size
-    seen = expected.load()
-    got = actual.load()
-    by_amount = collections.Counter()
-    larger = []
-    for y in range(height):
-        for x in range(width):
-            amount = max(abs(a - b) for a, b in zip(seen[x, y], got[x, y]))
-            if amount == 0:
-                continue
-            by_amount[amount] += 1
-            if amount > 1:
-                beside = [(x + dx, y + dy) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))]
-                edge = any(0 <= u < width and 0 <= v < height and seen[u, v] == (0, 0, 0)
-                           for u, v in beside)
-                larger.append(((x, y), seen[x, y], got[x, y], edge))
-    return by_amount, larger, ImageChops.difference(expected, actual).getbbox()
-
-
 class ServingTest(BrowserCase):
     """The single page from file:// and the folder from a web server."""
 
@@ -309,7 +219,7 @@ class ServingTest(BrowserCase):
     def setUpClass(cls):
         # Grabbed before any browser opens, so that no other window covers
         # the native one.
-        cls.native = native_first_picture()
+        cls.native = native_picture(PROGRAM)
         super().setUpClass()
         cls.server_url = cls.enterClassContext(web_server(FOLDER))
         urls = {"file": page_url(), "http": cls.server_url + "tarnel.html"}
@@ -328,6 +238,8 @@ class ServingTest(BrowserCase):
             visit["icons"] = cls.driver.execute_script(
                 "return Array.from(document.querySelectorAll('link[rel~=icon]'), link => link.href);")
             cls.keys("sjj")
+            wait_for(f"{way}: the solve moving after s", lambda: not same(cls.picture(), visit["first"]))
+            # The span watched: what the page asks for and says while it runs.
             time.sleep(3)
             visit["requests"] = cls.requests()
             visit["console"] = cls.driver.get_log("browser")
@@ -353,7 +265,7 @@ class ServingTest(BrowserCase):
         # pipelines transform the vertices apart, and the native window
         # gives that pixel to the base, the page to the side. The limits
         # are those, the first rounded up.
-        by_amount, larger, where = differences(self.native, file)
+        by_amount, larger, where = differences_beside_background(self.native, file)
         report = (f"page against the native window: pixels by largest channel difference "
                   f"{dict(sorted(by_amount.items()))}, within {where}; more than 1 at {larger[:10]}")
         self.assertLessEqual(by_amount[1], ROUNDED_AT_MOST, report)
@@ -433,7 +345,7 @@ class FailureTest(BrowserCase):
                 driver = bring_about() or self.driver
                 shown = wait_for(f"{case}: a message shown", lambda: driver.execute_script(
                     "var m = document.getElementById('message');"
-                    "return m.hidden ? '' : m.textContent;"), seconds=10)
+                    "return m.hidden ? '' : m.textContent;"))
                 self.assertTrue(shown.startswith(MESSAGES[message]), f"{case}: {shown!r}")
                 self.assertFalse(driver.find_element(By.ID, "canvas").is_displayed(),
                                  f"{case}: the canvas is still shown")
@@ -453,15 +365,15 @@ class KeysAndFillTest(BrowserCase):
         self.open(page_url())
         first = self.steady_picture()
         self.keys("x")
-        wait_for("the picture changed by x", lambda: not same(self.picture(), first), seconds=5)
+        wait_for("the picture changed by x", lambda: not same(self.picture(), first))
         self.keys("X")
-        wait_for("the first picture back after X", lambda: same(self.picture(), first), seconds=5)
+        wait_for("the first picture back after X", lambda: same(self.picture(), first))
 
     def fills_the_window(self, what):
         def filled():
             sizes = self.sizes()
             return sizes["buffer"] == sizes["window"] == sizes["css"] != [SIZE, SIZE]
-        wait_for(f"{what}: the canvas filling the window, buffer and CSS alike", filled, seconds=5,
+        wait_for(f"{what}: the canvas filling the window, buffer and CSS alike", filled,
                  seen=self.sizes)
 
     def test_fill_by_address_and_by_button(self):
@@ -490,7 +402,7 @@ class KeysAndFillTest(BrowserCase):
 
         self.driver.back()
         wait_for("Back: the canvas 512 x 512 again",
-                 lambda: self.sizes()["buffer"] == self.sizes()["css"] == [SIZE, SIZE], seconds=5,
+                 lambda: self.sizes()["buffer"] == self.sizes()["css"] == [SIZE, SIZE],
                  seen=self.sizes)
 
 
@@ -545,6 +457,74 @@ STEPPED_FRAMES = """
 """
 
 
+# What the page hears of the keys, in order: each keydown and keyup as the
+# window's last listener sees it; for a keydown, whether the page took it
+# from the browser (preventDefault), whether Ctrl, Alt or Meta was held, and
+# its name with them ("Ctrl+r"). Installed before the page's scripts.
+KEY_RECORDER = """
+window.__keys = [];
+addEventListener('keydown', function (event) {
+  var held = (event.ctrlKey ? 'Ctrl+' : '') + (event.altKey ? 'Alt+' : '') + (event.metaKey ? 'Meta+' : '');
+  __keys.push({type: 'down', key: event.key, repeat: event.repeat, taken: event.defaultPrevented,
+               modified: held != '', name: event.key.length == 1 ? held + event.key : event.key});
+});
+addEventListener('keyup', function (event) { __keys.push({type: 'up', key: event.key}); });
+"""
+
+
+class SteppedCase(BrowserCase):
+    """A Chromium whose pages run frames only when the test steps them
+    (STEPPED_FRAMES), so that the same keys and frames give the same
+    picture, and record the keys they hear (KEY_RECORDER)."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        for source in (STEPPED_FRAMES, KEY_RECORDER):
+            cls.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": source})
+
+    def fresh(self):
+        """The page opened anew, its first picture drawn. Two frames: in
+        the first, a few dozen pixels of the stack are one step off from
+        every later frame's at rest."""
+        self.driver.get(page_url())
+        wait_for("the program's first frame asked for",
+                 lambda: self.driver.execute_script("return window.__step && __step(0);"))
+        self.step(2)
+
+    def played(self, *actions):
+        """The picture on a fresh page after actions, one frame drawn: keys
+        typed (a string), frames run (a number) or a call."""
+        self.fresh()
+        for action in actions:
+            if isinstance(action, int):
+                self.step(action, unseen=True)
+            elif isinstance(action, str):
+                self.keys(action)
+            else:
+                action()
+        self.step(1)
+        return self.steady_picture()
+
+
+    def heard(self):
+        """The keys the page has heard since it was opened."""
+        return self.driver.execute_script("return __keys;")
+
+    def held_through_x(self, name, seconds):
+        """A key held on Chromium's window through XTest (hold), once the
+        page has heard it let go."""
+        hold(self.x_window(), name, seconds)
+        wait_for(f"the page hearing the held {name} let go", lambda: any(key["type"] == "up" for key in self.heard()))
+
+    def through_x(self, what, *names, keyups=1):
+        """Keys typed through XTest into Chromium's window (xdotool's
+        names), once the page has heard as many more keyups."""
+        before = sum(key["type"] == "up" for key in self.heard())
+        keys(self.x_window(), *names)
+        wait_for(f"the page hearing {what}", lambda: sum(key["type"] == "up" for key in self.heard()) >= before + keyups)
+
+
 class FrameTest(BrowserCase):
     """One tick of the program for each frame the browser displays."""
 
@@ -574,6 +554,150 @@ class FrameTest(BrowserCase):
         self.assertTrue(same(self.steady_picture(), last),
                         f"the picture still moves 100 frames after frame {SOLVE_FRAMES}, the last landing: "
                         "ticks that do not follow the frames")
+
+
+# How long a key is held: past the X server's repeat delay (660 ms here,
+# then 25 repeats a second), for a dozen or so repeats, not so many that
+# the eye leaves the scene.
+HOLD = 1.2
+
+
+class HeldKeyTest(SteppedCase):
+    """A key held down, which the X server repeats: the page moves the eye
+    as often as the key comes, as the desktop program does when held the
+    same way on the same X server."""
+
+    @classmethod
+    def setUpClass(cls):
+        # The native program first, before any browser window covers its own.
+        program = subprocess.Popen([PROGRAM], stdout=subprocess.DEVNULL)
+        try:
+            window = find_window(PROGRAM_WINDOW, program)
+            start = still_window(window, "the native program's first picture")
+            cls.native_once = pressed(window, start, "x")
+            keys(window, "X")
+            wait_for("the native program's first picture back after x and X",
+                     lambda: same(window_picture(window), start), every=0.1)
+            hold(window, "x", HOLD)
+            cls.native_held = changed(window, start, f"x held {HOLD} s")
+        finally:
+            stop(program)
+        super().setUpClass()
+
+    def test_a_held_key_moves_the_eye_as_often_as_it_repeats(self):
+        self.assertFalse(same(self.native_held, self.native_once),
+                         f"the native program: x held {HOLD} s moved the eye as one press does "
+                         "(does this X server repeat keys? xset q)")
+        self.fresh()
+        self.held_through_x("x", HOLD)
+        downs = [key for key in self.heard() if key["type"] == "down"]
+        self.assertGreater(len(downs), 1, f"x held {HOLD} s: the page heard no repeat of it")
+        self.assertEqual({key["key"] for key in downs}, {"x"}, "the keys heard while x was held")
+        self.step(1)
+        held = self.steady_picture(f"the picture after x held {HOLD} s")
+        self.assertFalse(same(held, self.played("x")),
+                         f"x held {HOLD} s, {len(downs)} keydowns, {len(downs) - 1} of them repeats: the eye "
+                         "moved as one press does (are repeated keys dropped?)")
+        self.assertTrue(same(held, self.played("x" * len(downs))),
+                        f"x held {HOLD} s: the eye not where {len(downs)} presses of x, as many as it came, put it")
+
+
+# Keys held with these are the browser's: (the modifier as the driver sends
+# it, its name).
+MODIFIERS = [(Keys.CONTROL, "Ctrl"), (Keys.ALT, "Alt"), (Keys.META, "Meta")]
+# Characters beyond Latin-1, each with the key of the program that its low
+# byte is: Lithuanian, Latin Extended and Cyrillic letters.
+BEYOND_LATIN1 = {
+    "\u0173": "s", "\u0178": "x", "\u0172": "r", "\u016a": "j", "\u046b": "k",
+    "\u0458": "X", "\u0179": "y", "\u0159": "Y", "\u017a": "z", "\u015a": "Z",
+}
+# Characters within Latin-1 that are no key of the program.
+LATIN1_NOT_KEYS = "\u00e9\u00df"
+# Where every key of the program shows within the frames after it: at rest
+# (s, the eye) and in a solve (r, j, k, the eye): what comes before the
+# keys, and the frames after them.
+STATES = {"at rest": ([], 100), "in a solve": (["s", 100], 100)}
+SHOWS = {key: "in a solve" if key in "rjk" else "at rest" for key in "srjkxXyYzZ"}
+
+
+class KeysThatAreNotTheProgramsTest(SteppedCase):
+    """Keys that reach the program on the desktop as nothing: with Ctrl, Alt
+    or Meta (the browser's: Ctrl+R reloads), and characters beyond Latin-1,
+    which give GLUT no character; and those within it that are no key."""
+
+    def taken(self):
+        """The keydowns the page took from the browser, by name."""
+        return [key["name"] for key in self.heard() if key["type"] == "down" and key["taken"]]
+
+    def alone(self, state):
+        """The picture of state's frames with no key among them."""
+        if state not in self.pictures:
+            before, after = STATES[state]
+            self.pictures[state] = self.played(*before, after)
+        return self.pictures[state]
+
+    def setUp(self):
+        self.pictures = {}
+
+    def assertNothingDone(self, sent, what, states=STATES):
+        """In each of the states, the keys that sent() sends leave the
+        picture as the frames alone leave it; the keydowns the page took
+        from the browser named, if not."""
+        for state in states:
+            with self.subTest(state=state, keys=what):
+                before, after = STATES[state]
+                alone = self.alone(state)
+                # Played last, so that heard() and taken() are its page's.
+                picture = self.played(*before, sent, after)
+                self.assertTrue(same(picture, alone),
+                                f"{what} {state} changed the picture; the page took {self.taken()}")
+
+    def test_keys_with_ctrl_alt_or_meta_are_the_browsers(self):
+        def sent():
+            chain = ActionChains(self.driver)
+            for modifier, _ in MODIFIERS:
+                for key in "xsr":
+                    chain.key_down(modifier).send_keys(key).key_up(modifier)
+            chain.perform()
+        self.assertNothingDone(sent, "x, s and r with Ctrl, Alt and Meta")
+        combinations = [key for key in self.heard()
+                        if key["type"] == "down" and key["modified"] and key["key"] in "xsr"]
+        self.assertEqual(len(combinations), 3 * len(MODIFIERS), f"keydowns heard: {combinations}")
+        taken = [key["name"] for key in combinations if key["taken"]]
+        self.assertFalse(taken, f"keys with Ctrl, Alt or Meta taken from the browser: {taken}")
+
+    def test_ctrl_r_reloads_the_page(self):
+        self.fresh()
+        self.driver.execute_script("window.__before_reload = true;")
+        keys(self.x_window(), "ctrl+r")
+        wait_for("Ctrl+R reloading the page: a new one, without what was set on the old one",
+                 lambda: self.driver.execute_script("return window.__before_reload === undefined;"))
+
+    def test_shift_keeps_its_meaning(self):
+        self.fresh()
+        self.through_x("Shift+x", "shift+x", keyups=2)
+        self.step(1)
+        self.assertTrue(same(self.steady_picture(), self.played("X")), "Shift+x did otherwise than X")
+
+    def test_characters_beyond_latin1_do_nothing(self):
+        self.driver.get_log("browser")
+        for char, key in BEYOND_LATIN1.items():
+            state = SHOWS[key]
+            what = f"{char} (U+{ord(char):04X}, whose low byte is the key {key})"
+            before, after = STATES[state]
+            with self.subTest(key=key):
+                self.assertFalse(same(self.played(*before, key, after), self.alone(state)),
+                                 f"the key {key} changed nothing {state} to compare")
+            self.assertNothingDone(lambda: self.keys(char), what, [state])
+            with self.subTest(char=char):
+                heard = [down for down in self.heard() if down["type"] == "down" and down["key"] == char]
+                self.assertEqual(len(heard), 1, f"{what} as the page heard it (event.key): {self.heard()}")
+                self.assertFalse(heard[0]["taken"], f"{what} taken from the browser")
+        said = [entry["message"] for entry in self.driver.get_log("browser")]
+        self.assertFalse(said, "console lines after characters beyond Latin-1:\n" + "\n".join(said))
+
+    def test_latin1_characters_that_are_not_keys_do_nothing(self):
+        self.assertNothingDone(lambda: self.keys(LATIN1_NOT_KEYS), "the characters " + ", ".join(LATIN1_NOT_KEYS))
 
 
 if __name__ == "__main__":

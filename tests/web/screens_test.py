@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""The web page on high-density screens and by touch, on a private Xvfb, with
-page_test's helpers: in Chromium driven by selenium, and in Firefox.
+"""The web page on high-density screens and by touch, on a private Xvfb:
+in Chromium driven by selenium, as page_test drives it, and in Firefox.
 
 Usage: screens_test.py PAGE PROGRAM WEB_BROWSER [unittest arguments]
   PAGE         the single tarnel.html, which plays from file://
@@ -17,8 +17,6 @@ Firefox at 2 device pixels a CSS pixel.
 
 import math
 import os
-import signal
-import subprocess
 import sys
 import time
 import unittest
@@ -27,10 +25,10 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import firefox_test  # noqa: E402 (found beside this file)
-import page_test  # noqa: E402
-from page_test import (FURTHER_AT_MOST, ROUNDED_AT_MOST, SIZE, STEPPED_FRAMES, BrowserCase,  # noqa: E402
-                       differences, native_first_picture, page_url, same, wait_for)
+import page_test  # noqa: E402 (found beside this file)
+from page_test import FURTHER_AT_MOST, HOLD, ROUNDED_AT_MOST, SIZE, BrowserCase, SteppedCase, page_url  # noqa: E402
+from web_helpers import (differences_beside_background, firefox, geometry, keys, native_picture,  # noqa: E402
+                         same, still_window, wait_for)
 
 # A phone held upright, as Chromium's driver emulates it: 390 x 844 CSS
 # pixels, 3 device pixels to each, and touch.
@@ -58,6 +56,10 @@ PRESSES = [("s", [], 200), ("r", ["s", 300], 1), ("j", ["s", 100], 200), ("k", [
 # of its 27,584 frames.
 SPEED_UPS = 18
 
+# The zoom levels of Chromium that Ctrl+plus, Ctrl+minus and Ctrl+0 step
+# through from 100 %, as device pixels a CSS pixel: the key, and the ratio.
+ZOOMS = [("ctrl+plus", 1.1), ("ctrl+plus", 1.25), ("ctrl+plus", 1.5), ("ctrl+minus", 1.25), ("ctrl+0", 1)]
+
 WEB_BROWSER = None  # set from the command line
 
 # The native program's first pictures by side, taken before any browser
@@ -69,7 +71,7 @@ def setUpModule():
     page_test.setUpModule()
     unittest.addModuleCleanup(page_test.tearDownModule)
     for side in (1024, 768):
-        natives[side] = native_first_picture((side, side))
+        natives[side] = native_picture(page_test.PROGRAM, (side, side))
 
 
 class NativeLike:
@@ -83,7 +85,7 @@ class NativeLike:
         self.assertEqual(picture.size, (side, side), f"{what}: a square picture")
         most_rounded = ROUNDED_AT_MOST * side * side // (SIZE * SIZE)
         most_further = FURTHER_AT_MOST * math.ceil(side / SIZE)
-        by_amount, larger, where = differences(natives[side], picture)
+        by_amount, larger, where = differences_beside_background(natives[side], picture)
         on_silhouettes = sum(edge for *_, edge in larger)
         report = (f"{what} against the native window at {side} x {side}: {by_amount[1]} pixels one step off "
                   f"in a channel, {len(larger)} further off ({on_silhouettes} on a silhouette; at most "
@@ -124,7 +126,8 @@ class ScaleOneAndAHalfTest(HighDensity, BrowserCase):
 
 class RatioChangeTest(NativeLike, BrowserCase):
     """The page, opened at 1 device pixel a CSS pixel, then told that the
-    screen has 2 (as when its window moves to another screen)."""
+    screen has another ratio (as when its window moves to another screen),
+    once and several times over, and zoomed by the keys."""
 
     def test_buffer_and_picture_follow_the_ratio(self):
         self.driver.get(page_url())
@@ -134,10 +137,56 @@ class RatioChangeTest(NativeLike, BrowserCase):
                                     {"width": 0, "height": 0, "deviceScaleFactor": 2, "mobile": False})
         self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
         wait_for("the drawing buffer 1024 x 1024 once the ratio became 2 (is a listener on the ratio missing?)",
-                 lambda: self.sizes()["buffer"] == [1024, 1024], seconds=5, seen=self.sizes)
+                 lambda: self.sizes()["buffer"] == [1024, 1024], seen=self.sizes)
         self.assertEqual(self.sizes()["css"], [SIZE, SIZE], "the canvas's CSS size after the ratio changed")
         self.assertLikeNative(self.steady_picture("the picture redrawn for the new ratio"),
                               "the picture after the ratio became 2")
+
+    def ratio_is(self, ratio):
+        return abs(self.driver.execute_script("return devicePixelRatio;") - ratio) < 1e-6
+
+    def assertBufferAt(self, ratio, how):
+        """The drawing buffer the CSS size, 512 x 512, times ratio, rounded,
+        once it has come to be."""
+        side = round(SIZE * ratio)
+        wait_for(f"the drawing buffer {side} x {side} once {how} (the query on the ratio not armed again?)",
+                 lambda: self.sizes()["buffer"] == [side, side], seen=self.sizes)
+        css = self.sizes()["css"]
+        self.assertTrue(all(abs(length - SIZE) < 0.5 for length in css),
+                        f"the canvas's CSS size {css} once {how}: not {SIZE} x {SIZE}")
+
+    def test_buffer_follows_each_change_of_an_emulated_ratio(self):
+        # Chromium fires the query for an emulated ratio set from none and
+        # for one cleared, not for one emulated ratio to another; and the
+        # window's CSS size stays, so no resize event stands in for the
+        # query. Each ratio is set, then cleared back to 1.
+        self.driver.get(page_url())
+        self.steady_picture()
+        self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
+        went = ["1"]
+        for ratio in (2, 1.5, 1.25):
+            for now in (ratio, 1):
+                if now == 1:
+                    self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+                else:
+                    self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                                {"width": 0, "height": 0, "deviceScaleFactor": now, "mobile": False})
+                went.append(str(now))
+                wait_for(f"the ratio {now}", lambda: self.ratio_is(now))
+                self.assertBufferAt(now, "the ratio went " + " -> ".join(went))
+
+    def test_buffer_follows_the_zoom_by_keys(self):
+        self.driver.get(page_url())
+        self.steady_picture()
+        window = self.x_window()
+        self.addCleanup(keys, window, "ctrl+0")
+        went = ["1"]
+        for key, ratio in ZOOMS:
+            keys(window, key)
+            went.append(f"{ratio} ({key})")
+            wait_for(f"Chromium's zoom at {ratio} after {key}", lambda: self.ratio_is(ratio),
+                     seen=lambda: self.driver.execute_script("return devicePixelRatio;"))
+            self.assertBufferAt(ratio, "the zoom went " + " -> ".join(went))
 
 
 def coloured_columns(picture):
@@ -152,29 +201,19 @@ def spread(columns):
     return f"{columns[0]}..{columns[-1]}" if columns else "none"
 
 
-class PhoneTest(BrowserCase):
+class PhoneTest(SteppedCase):
     """The page on a phone: its buttons, its width, taps and the keyboard on
-    the buttons. Frames run only when the test steps them (STEPPED_FRAMES),
-    so that a tap and a key are followed by the same frames."""
+    the buttons. Frames run only when the test steps them, so that a tap and
+    a key are followed by the same frames."""
     mobile = PHONE
 
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": STEPPED_FRAMES})
         # The clicks that taps bring, counted, so that frames are stepped
         # only once the browser has handed a tap's click to the page.
         cls.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
             "source": "window.__clicks = 0; addEventListener('click', function () { ++__clicks; }, true);"})
-
-    def fresh(self):
-        """The page opened anew, its first picture drawn. Two frames: in
-        the first, a few dozen pixels of the stack are one step off from
-        every later frame's at rest."""
-        self.driver.get(page_url())
-        wait_for("the program's first frame asked for",
-                 lambda: self.driver.execute_script("return window.__step && __step(0);"))
-        self.step(2)
 
     def button(self, key):
         """The button whose label shows key, as "(x)"."""
@@ -197,21 +236,7 @@ class PhoneTest(BrowserCase):
         time.sleep(held)
         self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
         wait_for(f"a click from the touch on the button ({key})",
-                 lambda: self.driver.execute_script("return __clicks;") > clicks, seconds=5)
-
-    def played(self, *actions):
-        """The picture on a fresh page after actions, one frame drawn: keys
-        typed (a string), frames run (a number) or a call."""
-        self.fresh()
-        for action in actions:
-            if isinstance(action, int):
-                self.step(action, unseen=True)
-            elif isinstance(action, str):
-                self.keys(action)
-            else:
-                action()
-        self.step(1)
-        return self.steady_picture()
+                 lambda: self.driver.execute_script("return __clicks;") > clicks)
 
     def test_buttons_show_and_the_canvas_fits(self):
         self.fresh()
@@ -285,6 +310,8 @@ class PhoneTest(BrowserCase):
             "Enter": lambda: self.keys(Keys.ENTER),
             "Space": lambda: self.keys(" "),
             "Enter held, repeating": self.hold_enter,
+            "Enter held on the X server": lambda: self.held_through_x("Return", HOLD),
+            "Space held on the X server": lambda: self.held_through_x("space", HOLD),
             "a touch held for a second": lambda: self.touch("x", held=1),
         }
         for way, press in ways.items():
@@ -315,15 +342,11 @@ class FirefoxDensityTest(NativeLike, unittest.TestCase):
     the native picture's limits."""
 
     def test_picture_at_density_two(self):
-        browser = subprocess.Popen(["sh", WEB_BROWSER, "firefox-esr", page_url("?fill")],
-                                   env=dict(os.environ, TARNEL_BROWSER_SCALE="2"), start_new_session=True)
-        self.addCleanup(browser.wait)
-        self.addCleanup(os.killpg, browser.pid, signal.SIGTERM)
-        window = firefox_test.Screen.find(firefox_test.FIREFOX_WINDOW, browser, timeout=60)
-        self.assertEqual(firefox_test.Screen.geometry(window)[2:], (1024, 1024),
+        window = self.enterContext(firefox(WEB_BROWSER, page_url("?fill"), scale=2))
+        self.assertEqual(geometry(window)[2:], (1024, 1024),
                          "Firefox's window of 512 x 512 CSS pixels, in device pixels "
                          "(does scripts/web-browser give Firefox TARNEL_BROWSER_SCALE?)")
-        self.assertLikeNative(firefox_test.Screen.still_picture(window, timeout=60), "Firefox's first picture")
+        self.assertLikeNative(still_window(window), "Firefox's first picture")
 
 
 if __name__ == "__main__":
