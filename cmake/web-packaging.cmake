@@ -40,7 +40,7 @@ foreach(name 192 512 maskable)
 endforeach()
 
 set(TARNEL_WEB_FOLDER tarnel-${PROJECT_VERSION}-web)
-set(page_script ${PROJECT_SOURCE_DIR}/cmake/web-page.cmake)
+set(TARNEL_PAGE_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/web-page.cmake)
 set(page_outputs ${PROJECT_BINARY_DIR}/tarnel.html ${PROJECT_BINARY_DIR}/${TARNEL_WEB_FOLDER}.zip)
 # What the page's script needs besides where to write and the program: the
 # test of an update writes a second build with it.
@@ -48,8 +48,8 @@ set(TARNEL_PAGE_BUILD ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DFOLD
                       -DVERSION=${PROJECT_VERSION} -DICON_DIR=${TARNEL_WEB_ICONS})
 add_custom_command(
   OUTPUT ${page_outputs}
-  COMMAND ${TARNEL_PAGE_BUILD} -DBINARY_DIR=${PROJECT_BINARY_DIR} -DPROGRAM=$<TARGET_FILE:tarnel> -P ${page_script}
-  DEPENDS tarnel ${page_script} ${TARNEL_LICENSE} ${icons}
+  COMMAND ${TARNEL_PAGE_BUILD} -DBINARY_DIR=${PROJECT_BINARY_DIR} -DPROGRAM=$<TARGET_FILE:tarnel> -P ${TARNEL_PAGE_SCRIPT}
+  DEPENDS tarnel ${TARNEL_PAGE_SCRIPT} ${TARNEL_LICENSE} ${icons}
           ${PROJECT_SOURCE_DIR}/web/tarnel.html.in ${PROJECT_SOURCE_DIR}/web/tarnel.webmanifest
           ${PROJECT_SOURCE_DIR}/web/service-worker.js.in
   COMMENT "Writing the web page, its app and its zip")
