@@ -161,7 +161,16 @@ class InstallTest(AppCase):
     def setUpClass(cls):
         super().setUpClass()
         cls.url = cls.enterClassContext(web_server(FOLDER))
-        cls.visit(cls.url + "tarnel.html")
+        cls.visit(cls.url + "tarnel.html", worker=None)
+        cls.installability = cls.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})
+        cls.manifest = cls.driver.execute_cdp_cmd("Page.getAppManifest", {})
+        # What the worker does is seen by the tests that need it.
+        cls.not_activated = None
+        try:
+            wait_for("the page's service worker activated", lambda: "activated" in cls.worker_states(),
+                     seconds=60, seen=cls.worker_states)
+        except AssertionError as error:
+            cls.not_activated = str(error)
         cls.first_controller = cls.driver.execute_script("return navigator.serviceWorker.controller;")
         cls.driver.refresh()
         cls.steady_picture()
@@ -169,11 +178,10 @@ class InstallTest(AppCase):
             "var c = navigator.serviceWorker.controller; return c && c.scriptURL;")
 
     def test_installable(self):
-        errors = self.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"]
-        self.assertEqual(errors, [], "Chromium's reasons not to install the app")
+        self.assertEqual(self.installability["installabilityErrors"], [], "Chromium's reasons not to install the app")
 
     def test_manifest(self):
-        manifest = self.driver.execute_cdp_cmd("Page.getAppManifest", {})
+        manifest = self.manifest
         self.assertEqual(manifest["url"], self.url + "tarnel.webmanifest", "the manifest the page links")
         self.assertEqual(manifest["errors"], [], "the manifest's errors")
         read = manifest["manifest"]
@@ -224,12 +232,14 @@ class InstallTest(AppCase):
         self.assertGreater(max(drawn) - min(drawn), side / 2, f"{what}: the picture across")
 
     def test_the_worker_keeps_every_file_in_a_cache_named_by_the_build(self):
+        self.assertIsNone(self.not_activated)
         files = needed_files(FOLDER)
         self.assertEqual(self.caches(), [cache_name(FOLDER, files)], "the caches")
         self.assertEqual(self.cached_urls(self.caches()[0]), sorted(self.url + name for name in files),
                          "the files cached")
 
     def test_a_worker_controls_the_page_after_one_reload(self):
+        self.assertIsNone(self.not_activated)
         self.assertIsNone(self.first_controller, "a worker controls the first visit")
         self.assertEqual(self.controller, self.url + WORKER, "the worker controlling the page after a reload")
 
