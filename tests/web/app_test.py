@@ -37,6 +37,7 @@ import urllib.error
 import urllib.request
 
 from PIL import Image
+from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.common.by import By
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -260,7 +261,14 @@ class OfflineTest(AppCase):
             cls.online = cls.steady_picture()
         cls.driver.execute_cdp_cmd("Network.enable", {})
         cls.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
-        cls.open(cls.url)
+        cls.not_loaded = None
+        try:
+            cls.open(cls.url)
+        except WebDriverException as error:
+            cls.not_loaded = f"the page offline, not answered by its worker: {error.msg}"
+
+    def setUp(self):
+        self.assertIsNone(self.not_loaded)
 
     def test_first_picture_as_online_and_as_the_native_window(self):
         with self.assertRaises(urllib.error.URLError, msg="the server still answers"):
@@ -495,7 +503,8 @@ class FirefoxOfflineTest(unittest.TestCase):
         firefox_test.Screen.keys(window, "F5")
         offline = firefox_test.Screen.still_picture(window, timeout=60)
         rounded, edge, off_edge, largest = firefox_test.differences(offline, native)
-        measured = (f"Firefox offline after one visit: {rounded} pixels one step off, {edge} on a silhouette and "
+        measured = (f"Firefox offline after one visit, against the native window (far off everywhere: "
+                    f"not the page, but the browser's page for one that did not load): {rounded} pixels one step off, {edge} on a silhouette and "
                     f"{off_edge} elsewhere further off; largest difference (red, green, blue) {largest}")
         most_rounded, most_edge, largest_allowed = firefox_test.TOLERANCE["first picture"]
         self.assertEqual(off_edge, 0, measured)
