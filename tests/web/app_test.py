@@ -44,8 +44,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import firefox_test  # noqa: E402 (found beside this file)
 import page_test  # noqa: E402
 import screens_test  # noqa: E402
-from page_test import (FURTHER_AT_MOST, ROUNDED_AT_MOST, SIZE, BrowserCase, differences,  # noqa: E402
-                       native_first_picture, page_url, same, wait_for, web_server)
+from page_test import (SIZE, BrowserCase, native_first_picture, page_url, same, wait_for,  # noqa: E402
+                       web_server)
 
 FOLDER = PAGE_SCRIPT = None  # set from the command line
 PAGE_BUILD = []
@@ -245,15 +245,15 @@ class InstallTest(AppCase):
         self.assertEqual(self.controller, self.url + WORKER, "the worker controlling the page after a reload")
 
 
-class OfflineTest(AppCase):
+class OfflineTest(screens_test.NativeLike, AppCase):
     """The page once the server has stopped, with Chromium's HTTP cache off,
     so that only the worker's cache can answer."""
 
     @classmethod
     def setUpClass(cls):
         # Grabbed before any browser opens, so that no other window covers
-        # the native one.
-        cls.native = native_first_picture()
+        # the native one; held against as screens_test holds its pictures.
+        screens_test.natives[SIZE] = native_first_picture()
         super().setUpClass()
         with web_server(FOLDER) as url:
             cls.url = url + "tarnel.html"
@@ -275,12 +275,7 @@ class OfflineTest(AppCase):
             urllib.request.urlopen(self.url, timeout=10)
         picture = self.steady_picture("the first picture offline")
         self.assertTrue(same(picture, self.online), "the first picture offline: not the one online")
-        by_amount, larger, where = differences(self.native, picture)
-        report = (f"offline page against the native window: pixels by largest channel difference "
-                  f"{dict(sorted(by_amount.items()))}, within {where}; more than 1 at {larger[:10]}")
-        self.assertLessEqual(by_amount[1], ROUNDED_AT_MOST, report)
-        self.assertTrue(all(edge for *_, edge in larger), report)
-        self.assertLessEqual(len(larger), FURTHER_AT_MOST, report)
+        self.assertLikeNative(picture, "the first picture offline")
 
     def test_keys_s_and_x(self):
         first = self.assertPlays("offline")
@@ -449,8 +444,9 @@ class PhoneAppTest(screens_test.PhoneTest):
 
         def filled():
             sizes = self.sizes()
-            return (sizes["css"] == sizes["window"] == [844, screens_test.PHONE_WIDTH]
-                    and sizes["buffer"] == [844 * screens_test.PHONE_RATIO, screens_test.PHONE_WIDTH * screens_test.PHONE_RATIO])
+            screen = [844, screens_test.PHONE_WIDTH]
+            return (sizes["css"] == sizes["window"] == screen
+                    and sizes["buffer"] == [side * screens_test.PHONE_RATIO for side in screen])
         wait_for("sideways: the canvas filling the screen", filled, seconds=10, seen=self.sizes)
         self.assertFalse(self.button("s").is_displayed(), "sideways: the buttons shown")
         self.turn(screens_test.PHONE_WIDTH, 844)
@@ -490,8 +486,9 @@ class FirefoxOfflineTest(unittest.TestCase):
             return any(WORKER in text for text in registered)
 
         with web_server(FOLDER) as url:
-            browser = subprocess.Popen(["sh", os.environ["TARNEL_WEB_BROWSER"], "firefox-esr", url + "tarnel.html?fill"],
-                                       env=dict(os.environ, TMPDIR=profiles), start_new_session=True)
+            browser = subprocess.Popen(
+                ["sh", os.environ["TARNEL_WEB_BROWSER"], "firefox-esr", url + "tarnel.html?fill"],
+                env=dict(os.environ, TMPDIR=profiles), start_new_session=True)
             self.addCleanup(browser.wait)
             self.addCleanup(os.killpg, browser.pid, signal.SIGTERM)
             window = firefox_test.Screen.find(firefox_test.FIREFOX_WINDOW, browser, timeout=60)
@@ -503,14 +500,16 @@ class FirefoxOfflineTest(unittest.TestCase):
         firefox_test.Screen.keys(window, "F5")
         offline = firefox_test.Screen.still_picture(window, timeout=60)
         rounded, edge, off_edge, largest = firefox_test.differences(offline, native)
-        measured = (f"Firefox offline after one visit, against the native window (far off everywhere: "
-                    f"not the page, but the browser's page for one that did not load): {rounded} pixels one step off, {edge} on a silhouette and "
-                    f"{off_edge} elsewhere further off; largest difference (red, green, blue) {largest}")
+        measured = (f"Firefox offline after one visit, against the native window (far off everywhere: not the "
+                    f"page, but the browser's page for one that did not load): {rounded} pixels one step off, "
+                    f"{edge} on a silhouette and {off_edge} elsewhere further off; largest difference (red, "
+                    f"green, blue) {largest}")
         most_rounded, most_edge, largest_allowed = firefox_test.TOLERANCE["first picture"]
         self.assertEqual(off_edge, 0, measured)
         self.assertLessEqual(edge, most_edge, measured)
         self.assertLessEqual(rounded, most_rounded, measured)
         self.assertLessEqual(max(largest), largest_allowed, measured)
+        self.assertTrue(same(offline, online), "Firefox's first picture offline: not the one online")
 
 
 if __name__ == "__main__":
