@@ -42,6 +42,8 @@ from web_helpers import (PROGRAM_WINDOW, NoXServer, changed, differences_beside_
 PAGE = FOLDER = PROGRAM = None  # set from the command line
 SIZE = 512  # the canvas's size at start, as the desktop's window opens
 FOLDER_FILES = ("tarnel.html", "tarnel.js", "tarnel.wasm")
+# The app's manifest and icons, which Chromium may ask for, or not.
+APP_FILES = ("tarnel.webmanifest", "tarnel-192.png", "tarnel-512.png", "tarnel-maskable.png")
 # The keys the page lists, as the README gives them.
 KEYS = ["s", "r", "j", "k", "x", "X", "y", "Y", "z", "Z"]
 # Frames of a whole solve at the starting speed, from s to the last landing.
@@ -290,7 +292,8 @@ class ServingTest(BrowserCase):
                     self.assertEqual((kind, initiator), ("Other", {"type": "other"}),
                                      "favicon.ico asked for by the page's markup or scripts")
                 else:
-                    self.assertIn(url, own, "a request beyond the page's own files")
+                    self.assertIn(url, own | {self.server_url + name for name in APP_FILES},
+                                  "a request beyond the page's own files")
             self.assertEqual({url for url, *_ in made} & own, own, "the page's files, each asked for")
 
     def test_no_console_error_or_warning(self):
