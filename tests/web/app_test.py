@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""The served folder as an installed web app, on private Xvfbs, with
-page_test's and firefox_test's helpers: in Chromium driven by selenium, and
-offline in Firefox.
+"""The served folder as an installed web app, on private Xvfbs: in Chromium
+driven by selenium, as page_test drives it, and offline in Firefox, as
+firefox_test drives it.
 
 Usage: app_test.py PAGE FOLDER PROGRAM PAGE_SCRIPT PAGE_BUILD... [-- unittest arguments]
   PAGE         the single tarnel.html, which plays from file://
@@ -28,7 +28,6 @@ import math
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -44,8 +43,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import firefox_test  # noqa: E402 (found beside this file)
 import page_test  # noqa: E402
 import screens_test  # noqa: E402
-from page_test import (SIZE, BrowserCase, native_first_picture, page_url, same, wait_for,  # noqa: E402
-                       web_server)
+from page_test import SIZE, BrowserCase, page_url, web_server  # noqa: E402
+from web_helpers import (changed, differences_in_squares, drawn_at_all, firefox, keys, native_picture,  # noqa: E402
+                         pressed, same, start_xvfb, still_window, stop, wait_for)
 
 FOLDER = PAGE_SCRIPT = None  # set from the command line
 PAGE_BUILD = []
@@ -253,7 +253,7 @@ class OfflineTest(screens_test.NativeLike, AppCase):
     def setUpClass(cls):
         # Grabbed before any browser opens, so that no other window covers
         # the native one; held against as screens_test holds its pictures.
-        screens_test.natives[SIZE] = native_first_picture()
+        screens_test.natives[SIZE] = native_picture(page_test.PROGRAM)
         super().setUpClass()
         with web_server(FOLDER) as url:
             cls.url = url + "tarnel.html"
@@ -464,13 +464,10 @@ class FirefoxOfflineTest(unittest.TestCase):
     def test_first_picture_offline_after_one_visit(self):
         display = os.environ["DISPLAY"]
         self.addCleanup(os.environ.__setitem__, "DISPLAY", display)
-        screen = firefox_test.Screen()
-        self.addCleanup(screen.close)
-        program = subprocess.Popen([page_test.PROGRAM])
-        try:
-            native = firefox_test.Screen.still_picture(firefox_test.Screen.find(firefox_test.PROGRAM_WINDOW, program))
-        finally:
-            page_test.stop(program)
+        # A screen the size of Firefox's window, as firefox_test's: with
+        # ?fill in kiosk mode, the canvas is the window.
+        self.addCleanup(stop, start_xvfb(*firefox_test.SIZE))
+        native = native_picture(page_test.PROGRAM)
 
         # web-browser makes the browser's profile in TMPDIR: there Firefox
         # writes the workers it has registered, once they are active.
@@ -486,20 +483,17 @@ class FirefoxOfflineTest(unittest.TestCase):
             return any(WORKER in text for text in registered)
 
         with web_server(FOLDER) as url:
-            browser = subprocess.Popen(
-                ["sh", os.environ["TARNEL_WEB_BROWSER"], "firefox-esr", url + "tarnel.html?fill"],
-                env=dict(os.environ, TMPDIR=profiles), start_new_session=True)
-            self.addCleanup(browser.wait)
-            self.addCleanup(os.killpg, browser.pid, signal.SIGTERM)
-            window = firefox_test.Screen.find(firefox_test.FIREFOX_WINDOW, browser, timeout=60)
-            online = firefox_test.Screen.still_picture(window, timeout=60)
+            window = self.enterContext(firefox(os.environ["TARNEL_WEB_BROWSER"], url + "tarnel.html?fill",
+                                               profiles=profiles))
+            online = still_window(window, "Firefox's first picture online")
             wait_for("Firefox's record of the page's service worker", worker_registered, seconds=60,
                      seen=lambda: registered)
-        firefox_test.Screen.keys(window, "x")
-        self.assertFalse(same(firefox_test.Screen.still_picture(window), online), "x did not move the eye")
-        firefox_test.Screen.keys(window, "F5")
-        offline = firefox_test.Screen.still_picture(window, timeout=60)
-        rounded, edge, off_edge, largest = firefox_test.differences(offline, native)
+        moved = pressed(window, online, "x")
+        keys(window, "F5")
+        # Any picture that stands still, the browser's page for one that
+        # did not load too: the comparison below tells which it is.
+        offline = changed(window, moved, "F5 offline", drawn=drawn_at_all)
+        rounded, edge, off_edge, largest = differences_in_squares(offline, native)
         measured = (f"Firefox offline after one visit, against the native window (far off everywhere: not the "
                     f"page, but the browser's page for one that did not load): {rounded} pixels one step off, "
                     f"{edge} on a silhouette and {off_edge} elsewhere further off; largest difference (red, "

@@ -124,7 +124,12 @@ def same(one, other):
     return one.size == other.size and ImageChops.difference(one, other).getbbox() is None
 
 
-def steady(what, take, seconds=30, every=0.05, drawn=lambda picture: picture.getbbox() is not None):
+def drawn_at_all(picture):
+    """Whether a picture holds anything but black."""
+    return picture.getbbox() is not None
+
+
+def steady(what, take, seconds=30, every=0.05, drawn=drawn_at_all):
     """A picture from take() once it is drawn (by default: not all black)
     and the same twice in a row."""
     pictures = [take()]
@@ -142,10 +147,10 @@ def scene_drawn(picture):
     return picture.getpixel((0, 0)) == BACKGROUND and picture.getbbox() is not None
 
 
-def still_window(window, what="the window's picture"):
-    """The window's picture once it shows the scene and two in a row
-    agree."""
-    return steady(what, lambda: window_picture(window), seconds=60, every=0.3, drawn=scene_drawn)
+def still_window(window, what="the window's picture", drawn=scene_drawn):
+    """The window's picture once it is drawn (by default: shows the scene)
+    and two in a row agree."""
+    return steady(what, lambda: window_picture(window), seconds=60, every=0.3, drawn=drawn)
 
 
 def keys(window, *names):
@@ -167,10 +172,11 @@ def hold(window, name, seconds):
         run("xdotool", "keyup", name)
 
 
-def changed(window, before, what):
-    """The window's picture once it has left before and stands still."""
+def changed(window, before, what, drawn=scene_drawn):
+    """The window's picture once it has left before and stands still,
+    drawn as still_window's."""
     wait_for(f"the picture changed by {what}", lambda: not same(window_picture(window), before), every=0.1)
-    return still_window(window, f"the picture after {what}")
+    return still_window(window, f"the picture after {what}", drawn)
 
 
 def pressed(window, before, *names):
@@ -181,12 +187,18 @@ def pressed(window, before, *names):
 
 
 @contextlib.contextmanager
-def firefox(web_browser, url, scale=None):
+def firefox(web_browser, url, scale=None, profiles=None):
     """Firefox ESR opened on url by scripts/web-browser (web_browser), with
-    scale device pixels a CSS pixel if given: its window, once mapped. At
-    the end the browser is ended and its window gone. What the page writes
-    to its console comes out on stderr when the browser ends."""
-    environment = dict(os.environ, TARNEL_BROWSER_SCALE=str(scale)) if scale else None
+    scale device pixels a CSS pixel if given, and its profile made in the
+    folder profiles if given: its window, once mapped. At the end the
+    browser is ended and its window gone. What the page writes to its
+    console comes out on stderr when the browser ends."""
+    environment = dict(os.environ)
+    if scale:
+        environment["TARNEL_BROWSER_SCALE"] = str(scale)
+    if profiles:
+        # scripts/web-browser makes the profile in TMPDIR.
+        environment["TMPDIR"] = profiles
     browser = subprocess.Popen(["sh", web_browser, "firefox-esr", url], env=environment, start_new_session=True)
     try:
         yield find_window(FIREFOX_WINDOW, browser)
