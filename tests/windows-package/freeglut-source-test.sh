@@ -70,13 +70,13 @@ python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$tmp/archive" >"$tmp/s
 server=$!
 trap 'kill "$server"; rm -rf "$tmp"' EXIT
 port=""
-for _ in $(seq 100); do
+for _ in $(seq 600); do
     port=$(sed -n 's/^Serving HTTP on [^ ]* port \([0-9]*\).*/\1/p' "$tmp/server.out")
     [ -z "$port" ] || break
     kill -0 "$server" 2>/dev/null || stop "the HTTP server did not start: $(cat "$tmp/requests")"
     sleep 0.1
 done
-[ -n "$port" ] || stop "the HTTP server named no port in 10 s"
+[ -n "$port" ] || stop "the HTTP server named no port in 60 s"
 served=http://127.0.0.1:$port
 
 # checksums FIELD COMMAND FILE...: the index field FIELD, with COMMAND's
