@@ -66,6 +66,9 @@ version=${version%.tar.gz}
 orig=freeglut_$version.orig.tar.gz
 command -v python3 >/dev/null 2>&1 || stop "python3, which serves the archives, is not installed"
 mkdir -p "$tmp/archive" "$tmp/no-parts"
+# The server's output file is there before the server starts, for the loop
+# below may read it before the server's shell has opened it.
+: >"$tmp/server.out"
 python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$tmp/archive" >"$tmp/server.out" 2>"$tmp/requests" &
 server=$!
 trap 'kill "$server"; rm -rf "$tmp"' EXIT
