@@ -53,20 +53,21 @@ void TarnelWindow::SetUp() {
         },
         startTimeout));
     // A browser's first frames of a page may still differ from the next by
-    // a rounding: the tests begin from the picture once it stands, the same
-    // in three grabs in a row.
+    // a rounding, and a page that fits its canvas to the window anew starts
+    // again from a blank one: the tests begin from the picture once it
+    // stands, drawn and the same in three grabs in a row.
     Frame before = grabFrame();
     int same = 0;
     ASSERT_TRUE(waitUntil(
         [&] {
             std::this_thread::sleep_for(settlePeriod);
             const Frame now = grabFrame();
-            same = now == before ? same + 1 : 0;
+            same = now == before && drawnColumns(now).second >= 0 ? same + 1 : 0;
             before = now;
             return same == 2;
         },
         startTimeout))
-        << "the first picture did not stand still";
+        << "the first picture, drawn, did not stand still";
 }
 
 void TarnelWindow::TearDown() {
