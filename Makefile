@@ -12,6 +12,12 @@ WINDOWS_DIR ?= build-windows
 WEB_DIR ?= build-web
 SANITIZE_DIR ?= build-sanitize
 FUZZ_SECONDS ?= 60
+# The machine's cores: each build compiles on JOBS of them, and each CTest
+# run runs that many tests side by side. make test, which builds the
+# platforms side by side, gives each build its share.
+CORES := $(shell nproc 2>/dev/null || echo 2)
+JOBS ?= $(CORES)
+CTEST = ctest --parallel $(CORES) --output-on-failure --no-tests=error
 
 .PHONY: run test test-linux build sanitize-build screenshot demo package bench fuzz lint arm64 test-arm64 \
 	windows test-windows test-wayland web test-web
@@ -22,8 +28,18 @@ run:
 	@$(MAKE) --no-print-directory build
 	./$(BUILD_DIR)/tarnel
 
-# Every test: the Linux suite, then the other platforms'.
-test: test-linux test-wayland test-arm64 test-windows test-web
+# Every test: the Linux suite and the other platforms', side by side. Every
+# platform's packages are installed at once, and the native build is made
+# first, on every core, for every platform's tests run its window tests. Then
+# the sanitizer build and the three cross builds share the cores, and each
+# platform's tests start once its own build is done. The output of each
+# comes whole, once it is done; make goes on with the others when one fails.
+test:
+	sh scripts/install-deps test wayland arm64 windows web
+	@$(MAKE) --no-print-directory build DEPS=test CMAKE_FLAGS=-DTARNEL_BENCH=ON
+	@echo "make test: building and testing the platforms side by side; each one's output follows once it is done"
+	@$(MAKE) --no-print-directory -j -k --output-sync=recurse JOBS=$$((($(CORES) + 3) / 4)) \
+		test-linux test-wayland test-arm64 test-windows test-web
 
 # The Linux suite: the main build's (logic, real window, install, package,
 # lint), then the logic, the soak, a short fuzz run and the lint of a clang
@@ -32,8 +48,8 @@ test-linux: DEPS = test
 # The benchmarks are built too, so that they compile and the lint reads them.
 test-linux: CMAKE_FLAGS = -DTARNEL_BENCH=ON
 test-linux: build sanitize-build
-	cd $(BUILD_DIR) && ctest -LE wayland --output-on-failure --no-tests=error
-	cd $(SANITIZE_DIR) && ctest --output-on-failure --no-tests=error
+	cd $(BUILD_DIR) && $(CTEST) -LE wayland
+	cd $(SANITIZE_DIR) && $(CTEST)
 
 # $(call if_tools,PLATFORM,TESTS,TOOLS,COMMAND) runs COMMAND when every one of
 # the platform's TOOLS is there; otherwise require-tools names its TESTS as
@@ -47,14 +63,14 @@ if_tools = @status=0; sh scripts/require-tools $(1) "$(2)" $(3) || status=$$?; \
 # against its program, and then runs its tests in BUILD_DIR.
 host_tests = -DTARNEL_HOST_TESTS=$(abspath $(BUILD_DIR))/tests/window
 cross_tests = $(call if_tools,$(1),$(2),$(3), \
-	$(MAKE) $(1) $(4)="$($(4)) $(host_tests)" && cd $(5) && ctest --output-on-failure --no-tests=error)
+	$(MAKE) $(1) $(4)="$($(4)) $(host_tests)" && cd $(5) && $(CTEST))
 
 # The arm64 program and tarnel_<version>_arm64.deb in $(ARM64_DIR)/; cpack
 # under umask 022, as for make package.
 arm64:
 	sh scripts/install-deps arm64
 	cmake -S . -B $(ARM64_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-linux-arm64.cmake $(CMAKE_FLAGS)
-	cmake --build $(ARM64_DIR) --parallel
+	cmake --build $(ARM64_DIR) --parallel $(JOBS)
 	cd $(ARM64_DIR) && umask 022 && cpack -G DEB
 
 # The arm64 tests, under qemu: the logic tests, the package, and the first
@@ -72,7 +88,7 @@ test-arm64: build
 windows:
 	sh scripts/install-deps windows
 	cmake -S . -B $(WINDOWS_DIR) --toolchain cmake/toolchain-windows-x86_64.cmake $(WINDOWS_CMAKE_FLAGS)
-	cmake --build $(WINDOWS_DIR) --parallel
+	cmake --build $(WINDOWS_DIR) --parallel $(JOBS)
 	cd $(WINDOWS_DIR) && umask 022 && cpack -G "ZIP;NSIS"
 
 # The Windows tests, under Wine; reported skipped, by name, where the tools
@@ -96,7 +112,7 @@ test-windows: build
 web:
 	sh scripts/install-deps web
 	cmake -S . -B $(WEB_DIR) --toolchain cmake/toolchain-web.cmake -DCMAKE_BUILD_TYPE=MinSizeRel $(WEB_CMAKE_FLAGS)
-	cmake --build $(WEB_DIR) --parallel
+	cmake --build $(WEB_DIR) --parallel $(JOBS)
 
 # The web tests: the logic tests under node; the native build's window tests
 # against the page in Chromium; the page's own tests in Chromium, and its
@@ -121,16 +137,16 @@ test-wayland: CMAKE_FLAGS = -DTARNEL_BENCH=ON
 test-wayland: build
 	sh scripts/install-deps wayland
 	$(call if_tools,wayland,$(WAYLAND_TESTS),$(WAYLAND_TOOLS), \
-		cd $(BUILD_DIR) && ctest -L wayland --output-on-failure --no-tests=error)
+		cd $(BUILD_DIR) && $(CTEST) -L wayland)
 
 build:
 	sh scripts/install-deps $(DEPS)
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
-	cmake --build $(BUILD_DIR) --parallel
+	cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
 sanitize-build: build
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_CXX_COMPILER=clang++ -DTARNEL_SANITIZE=ON
-	cmake --build $(SANITIZE_DIR) --parallel
+	cmake --build $(SANITIZE_DIR) --parallel $(JOBS)
 
 screenshot: DEPS = demo
 screenshot: build

@@ -79,7 +79,7 @@ start_server() {
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
         3>"$session_dir/display" 2>"$session_dir/xvfb.log" &
     xvfb_pid=$!
-    wait_until 10 "the X server" display_ready
+    wait_until 60 "the X server" display_ready
     DISPLAY=:$(cat "$session_dir/display")
     export DISPLAY
 }
@@ -92,8 +92,8 @@ start_session() {
 
     "$program" >"$session_dir/program.log" 2>&1 &
     program_pid=$!
-    wait_until 10 "the program's window" window_ready
-    wait_until 10 "the program's first frame" frame_drawn
+    wait_until 60 "the program's window" window_ready
+    wait_until 60 "the program's first frame" frame_drawn
     # With no window manager nothing has the keyboard focus, and xdotool
     # complains about that on every key it sends.
     xdotool windowfocus "$window"

@@ -42,11 +42,11 @@ stand_in "$tree/build/tarnel" 0
 # chroot is seen from inside it: no socket file.
 Xvfb -displayfd 3 -nolisten tcp -nolisten unix 3>"$tmp/display" 2>"$tmp/xvfb.log" &
 xvfb_pid=$!
-tries=100
+tries=600
 until grep -q '^[0-9][0-9]*$' "$tmp/display"; do
     kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb stopped: $(cat "$tmp/xvfb.log")"
     tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || fail "gave up waiting for Xvfb"
+    [ "$tries" -gt 0 ] || fail "gave up waiting for Xvfb's display number, 60 s"
     sleep 0.1
 done
 served=$(cat "$tmp/display")

@@ -67,20 +67,22 @@ void TarnelWindow::startProgram(Launch launch) {
         },
         startTimeout));
     // A browser's first frames of a page may still differ from the next by
-    // a rounding: the tests begin from the picture once it stands, the same
-    // in three grabs in a row.
+    // a rounding, and a page that fits its canvas to the window anew starts
+    // again from a blank one, later on a busy machine: the tests begin from
+    // the picture once it stands, drawn and the same in every grab for as
+    // long as a picture has to stay the same to count as standing still.
     Frame before = grabFrame();
     int same = 0;
     ASSERT_TRUE(waitUntil(
         [&] {
             std::this_thread::sleep_for(settlePeriod);
             const Frame now = grabFrame();
-            same = now == before ? same + 1 : 0;
+            same = now == before && drawnColumns(now).second >= 0 ? same + 1 : 0;
             before = now;
-            return same == 2;
+            return same * settlePeriod >= stillPeriod;
         },
         startTimeout))
-        << "the first picture did not stand still";
+        << "the first picture, drawn, did not stand still";
 }
 
 void TarnelWindow::TearDown() {

@@ -12,14 +12,16 @@
 #include "frame.h"
 #include "x_session.h"
 
-constexpr seconds startTimeout{30};
-constexpr seconds keyTimeout{10};
-constexpr seconds solveTimeout{120};
+// Each wait is on a condition, with room for a busy machine of two cores
+// that runs other tests beside, browsers and Wine among them.
+constexpr seconds startTimeout{90};
+constexpr seconds keyTimeout{30};
+constexpr seconds solveTimeout{300};
 // The width and height of the window the program first opens.
 constexpr int firstWindowSize = 512;
 // How long a picture has to stay the same to count as standing still.
 constexpr milliseconds stillPeriod{1000};
-// How long the first picture has to stay the same before a test begins.
+// How often the first picture is grabbed while it settles.
 constexpr milliseconds settlePeriod{150};
 
 class TarnelWindow : public ::testing::Test {

@@ -21,10 +21,11 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 constexpr milliseconds pollInterval{10};
-// Generous: Mesa's software renderer under Xvfb can be slow on a busy machine.
-constexpr seconds exitTimeout{10};
+// Generous: Mesa's software renderer under Xvfb can be slow on a busy machine,
+// such as one of two cores running the other tests beside.
+constexpr seconds exitTimeout{30};
 // A compositor starts XWayland and its window manager as well.
-constexpr seconds serverTimeout{30};
+constexpr seconds serverTimeout{60};
 
 // Polls the condition until it holds; false when the timeout passes first.
 template <typename Condition>

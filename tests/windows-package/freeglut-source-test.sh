@@ -66,17 +66,20 @@ version=${version%.tar.gz}
 orig=freeglut_$version.orig.tar.gz
 command -v python3 >/dev/null 2>&1 || stop "python3, which serves the archives, is not installed"
 mkdir -p "$tmp/archive" "$tmp/no-parts"
+# The server's output file is there before the server starts, for the loop
+# below may read it before the server's shell has opened it.
+: >"$tmp/server.out"
 python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$tmp/archive" >"$tmp/server.out" 2>"$tmp/requests" &
 server=$!
 trap 'kill "$server"; rm -rf "$tmp"' EXIT
 port=""
-for _ in $(seq 100); do
+for _ in $(seq 600); do
     port=$(sed -n 's/^Serving HTTP on [^ ]* port \([0-9]*\).*/\1/p' "$tmp/server.out")
     [ -z "$port" ] || break
     kill -0 "$server" 2>/dev/null || stop "the HTTP server did not start: $(cat "$tmp/requests")"
     sleep 0.1
 done
-[ -n "$port" ] || stop "the HTTP server named no port in 10 s"
+[ -n "$port" ] || stop "the HTTP server named no port in 60 s"
 served=http://127.0.0.1:$port
 
 # checksums FIELD COMMAND FILE...: the index field FIELD, with COMMAND's

@@ -78,8 +78,8 @@ if [ -f "$program" ]; then
     program=tarnel.exe
     "$wine_run" "$folder/tarnel.exe" >"$session_dir/program.log" 2>&1 &
     program_pid=$!
-    wait_until 60 "the installed program's window" window_ready
-    wait_until 20 "the installed program's first frame" frame_drawn
+    wait_until 120 "the installed program's window" window_ready
+    wait_until 60 "the installed program's first frame" frame_drawn
     [ ! -s "$session_dir/program.log" ] || check "the installed program wrote: $(cat "$session_dir/program.log")"
     wineserver --kill
     wait "$program_pid" 2>/dev/null || true
