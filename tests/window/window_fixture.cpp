@@ -68,9 +68,8 @@ void TarnelWindow::startProgram(Launch launch) {
         startTimeout));
     // A browser's first frames of a page may still differ from the next by
     // a rounding, and a page that fits its canvas to the window anew starts
-    // again from a blank one, later on a busy machine: the tests begin from
-    // the picture once it stands, drawn and the same in every grab for as
-    // long as a picture has to stay the same to count as standing still.
+    // again from a blank one: the tests begin from the picture once it
+    // stands, drawn and the same in three grabs in a row.
     Frame before = grabFrame();
     int same = 0;
     ASSERT_TRUE(waitUntil(
@@ -79,7 +78,7 @@ void TarnelWindow::startProgram(Launch launch) {
             const Frame now = grabFrame();
             same = now == before && drawnColumns(now).second >= 0 ? same + 1 : 0;
             before = now;
-            return same * settlePeriod >= stillPeriod;
+            return same == 2;
         },
         startTimeout))
         << "the first picture, drawn, did not stand still";

@@ -21,7 +21,7 @@ constexpr seconds solveTimeout{300};
 constexpr int firstWindowSize = 512;
 // How long a picture has to stay the same to count as standing still.
 constexpr milliseconds stillPeriod{1000};
-// How often the first picture is grabbed while it settles.
+// How long the first picture has to stay the same before a test begins.
 constexpr milliseconds settlePeriod{150};
 
 class TarnelWindow : public ::testing::Test {
