@@ -166,14 +166,14 @@ void TarnelWindow::typeKeys(const std::string& keys) {
     return ::testing::AssertionFailure() << problems << saveScreenshot();
 }
 
-std::string TarnelWindow::saveScreenshot() {
-    if (lastFrame_.empty()) return " (no picture of the window to keep)";
+std::string TarnelWindow::saveScreenshot(const Frame& frame, const std::string& what) {
+    if (frame.empty()) return " (no picture of " + what + " to keep)";
     std::vector<std::uint8_t> rgb;
-    for (const Rgb& p : lastFrame_.pixels) rgb.insert(rgb.end(), {p.r, p.g, p.b});
+    for (const Rgb& p : frame.pixels) rgb.insert(rgb.end(), {p.r, p.g, p.b});
     const std::string path = std::filesystem::current_path().string() + "/" + testName() + "-" +
                              std::to_string(++screenshots_) + ".png";
-    if (!png::write(path, lastFrame_.width, lastFrame_.height, rgb)) {
+    if (!png::write(path, frame.width, frame.height, rgb)) {
         return " (could not write " + path + ")";
     }
-    return "\nscreenshot of the window: " + path;
+    return "\nscreenshot of " + what + ": " + path;
 }

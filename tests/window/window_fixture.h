@@ -65,8 +65,10 @@ protected:
     // Checks a picture; on a mismatch the message, and a screenshot of it.
     ::testing::AssertionResult check(const std::string& problems);
 
-    // Keeps the last picture taken, for a failure; says where.
-    std::string saveScreenshot();
+    // Keeps the last picture taken, or the one given, for a failure; says
+    // where.
+    std::string saveScreenshot() { return saveScreenshot(lastFrame_, "the window"); }
+    std::string saveScreenshot(const Frame& frame, const std::string& what);
 
 private:
     static XServer* server_;

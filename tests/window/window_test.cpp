@@ -31,13 +31,16 @@ TEST_F(TarnelWindow, FirstFrameShowsTheWholeStackOnTheLeftPeg) {
 // A user sees the window on the screen as the program drew it: under weston,
 // once its compositor has put the window on its output.
 TEST_F(TarnelWindow, ScreenShowsTheWindowAsDrawn) {
-    EXPECT_TRUE(awaitFrame(
+    Frame shown;
+    const ::testing::AssertionResult same = awaitFrame(
         [&](const Frame& drawn) {
-            return program().grabShown() == drawn ? ""
-                                                  : "the screen shows the window otherwise "
-                                                    "than the program drew it";
+            shown = program().grabShown();
+            return shown == drawn ? ""
+                                  : "the screen shows the window otherwise than the program drew "
+                                    "it";
         },
-        keyTimeout));
+        keyTimeout);
+    EXPECT_TRUE(same) << (same ? "" : saveScreenshot(shown, "the screen where the window is"));
 }
 
 TEST_F(TarnelWindow, SolveEndsWithTheStackOnTheRightPegLeavingNoTrail) {

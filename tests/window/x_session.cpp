@@ -228,6 +228,15 @@ Frame readImage(Display* display, Window window, const Placement& area) {
     return frame;
 }
 
+// Whether weston's output shows its panel, at the top: the output stays black
+// until the desktop shell has drawn the panel and the background and weston
+// fades them in.
+bool panelShown(Display* screen) {
+    const Frame top = readImage(screen, DefaultRootWindow(screen),
+                                {DisplayWidth(screen, DefaultScreen(screen)) / 2, 8, 1, 1});
+    return !top.empty() && !(top.pixels[0] == Rgb{0, 0, 0});
+}
+
 // The command that starts the program under test: the words of TARNEL_COMMAND,
 // split at spaces, when it is set (another platform's program, through its
 // emulator), else, or when native is set, the program of this build.
@@ -347,6 +356,11 @@ void XServer::startWeston() {
         problem_ = "the X server on " + name_ +
                    " is not weston's XWayland: its window manager is '" +
                    windowManagerName(xwayland_) + "', not '" + westonWindowManager + "'";
+    } else if (!waitUntil([&] { return panelShown(screen()); }, serverTimeout)) {
+        // Weston's desktop shell, a client that starts beside it, puts up
+        // the panel. A window mapped before then is placed in the whole
+        // output, where the panel may come to cover its top.
+        problem_ = "weston's desktop shell put up no panel on its output; see " + log;
     }
     // The pointer rests on weston's panel at the top left, where no window
     // goes, so that the cursor that weston draws covers no window.
