@@ -19,7 +19,7 @@ CORES := $(shell nproc 2>/dev/null || echo 2)
 JOBS ?= $(CORES)
 CTEST = ctest --parallel $(CORES) --output-on-failure --no-tests=error
 
-.PHONY: run test test-linux build sanitize-build screenshot demo package bench fuzz lint arm64 test-arm64 \
+.PHONY: run test test-linux test-linux-native test-linux-sanitize build sanitize-build screenshot demo package bench fuzz lint arm64 test-arm64 \
 	windows test-windows test-wayland web test-web
 
 # The display is checked first, so that without one nothing is installed or built.
@@ -42,13 +42,15 @@ test:
 		test-linux test-wayland test-arm64 test-windows test-web
 
 # The Linux suite: the main build's (logic, real window, install, package,
-# lint), then the logic, the soak, a short fuzz run and the lint of a clang
-# build under the sanitizers.
+# lint), and the logic, the soak, a short fuzz run and the lint of a clang
+# build under the sanitizers; the two side by side under make -j.
 test-linux: DEPS = test
 # The benchmarks are built too, so that they compile and the lint reads them.
 test-linux: CMAKE_FLAGS = -DTARNEL_BENCH=ON
-test-linux: build sanitize-build
+test-linux: test-linux-native test-linux-sanitize
+test-linux-native: build
 	cd $(BUILD_DIR) && $(CTEST) -LE wayland
+test-linux-sanitize: sanitize-build
 	cd $(SANITIZE_DIR) && $(CTEST)
 
 # $(call if_tools,PLATFORM,TESTS,TOOLS,COMMAND) runs COMMAND when every one of
@@ -145,7 +147,8 @@ build:
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
 sanitize-build: build
-	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_CXX_COMPILER=clang++ -DTARNEL_SANITIZE=ON
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_CXX_COMPILER=clang++ -DTARNEL_SANITIZE=ON \
+		-DTARNEL_LINTED_BUILD=$(abspath $(BUILD_DIR))
 	cmake --build $(SANITIZE_DIR) --parallel $(JOBS)
 
 screenshot: DEPS = demo
@@ -173,4 +176,4 @@ lint: DEPS = test
 lint: CMAKE_FLAGS = -DTARNEL_BENCH=ON
 lint: sanitize-build
 	sh scripts/lint $(BUILD_DIR)
-	sh scripts/lint $(SANITIZE_DIR)
+	sh scripts/lint $(SANITIZE_DIR) $(BUILD_DIR)
