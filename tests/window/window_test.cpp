@@ -40,7 +40,10 @@ TEST_F(TarnelWindow, ScreenShowsTheWindowAsDrawn) {
                                     "it";
         },
         keyTimeout);
-    EXPECT_TRUE(same) << (same ? "" : saveScreenshot(shown, "the screen where the window is"));
+    EXPECT_TRUE(same) << (same ? ""
+                               : saveScreenshot(shown, "the screen where the window is") +
+                                     saveScreenshot(program().grabShown(100),
+                                                    "the screen around the window"));
 }
 
 TEST_F(TarnelWindow, SolveEndsWithTheStackOnTheRightPegLeavingNoTrail) {

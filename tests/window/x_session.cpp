@@ -481,10 +481,16 @@ Frame Program::grabFrame() const {
     return readImage(display_, window_, {0, 0, attributes.width, attributes.height});
 }
 
-Frame Program::grabShown() const {
+Frame Program::grabShown(int margin) const {
     const std::optional<Placement> where = placement();
     if (!where) return {};
-    return readImage(screen_, DefaultRootWindow(screen_), *where);
+    const int left = std::max(0, where->x - margin);
+    const int top = std::max(0, where->y - margin);
+    const int right = std::min(DisplayWidth(screen_, DefaultScreen(screen_)),
+                               where->x + where->width + margin);
+    const int bottom = std::min(DisplayHeight(screen_, DefaultScreen(screen_)),
+                                where->y + where->height + margin);
+    return readImage(screen_, DefaultRootWindow(screen_), {left, top, right - left, bottom - top});
 }
 
 void Program::type(const Key& key, int times) const {

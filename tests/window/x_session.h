@@ -139,7 +139,9 @@ public:
     std::optional<Placement> placement() const;
     Frame grabFrame() const;
     // What the screen shows where the window stands.
-    Frame grabShown() const;
+    Frame grabShown() const { return grabShown(0); }
+    // The same with a margin of the screen around it, cut at the screen's edges.
+    Frame grabShown(int margin) const;
     void type(const Key& key, int times = 1) const;
     void resize(int width, int height) const;
     std::string output() const { return readFile(outPath_); }
