@@ -177,6 +177,10 @@ std::string windowName(Display* display, Window window) {
     return property(display, window, "_NET_WM_NAME", XInternAtom(display, "UTF8_STRING", False));
 }
 
+// The size of weston's output, and of the Xvfb whose screen it fills.
+constexpr int westonWidth = 2560;
+constexpr int westonHeight = 1600;
+
 // The name under which weston's window manager runs on its XWayland.
 const std::string westonWindowManager = "Weston WM";
 
@@ -226,15 +230,6 @@ Frame readImage(Display* display, Window window, const Placement& area) {
     }
     XDestroyImage(image);
     return frame;
-}
-
-// Whether weston's output shows its panel, at the top: the output stays black
-// until the desktop shell has drawn the panel and the background and weston
-// fades them in.
-bool panelShown(Display* screen) {
-    const Frame top = readImage(screen, DefaultRootWindow(screen),
-                                {DisplayWidth(screen, DefaultScreen(screen)) / 2, 8, 1, 1});
-    return !top.empty() && !(top.pixels[0] == Rgb{0, 0, 0});
 }
 
 // The command that starts the program under test: the words of TARNEL_COMMAND,
@@ -314,7 +309,8 @@ void XServer::startWeston() {
     // seat's, in a window that fills the Xvfb's screen, so that the pointer
     // is always over it and the keys always reach it.
     const std::string xvfbLog = program + ".xvfb.log";
-    xvfb_ = std::make_unique<Xvfb>("2560x1600x24", xvfbLog);
+    xvfb_ = std::make_unique<Xvfb>(
+        std::to_string(westonWidth) + "x" + std::to_string(westonHeight) + "x24", xvfbLog);
     if (screen() == nullptr) {
         problem_ = "Xvfb did not start for weston; see " + xvfbLog;
         return;
@@ -329,11 +325,16 @@ void XServer::startWeston() {
     runtimeDir_ = folder;
     // The output is as large as a desktop's, with room for every size the
     // tests give the window. The pixman renderer composes the output, as a
-    // desktop's compositor does. No weston.ini, so that a user's own cannot
-    // change the desktop.
+    // desktop's compositor does. A weston.ini of this server's own, so that a
+    // user's cannot change the desktop, and in it no panel: weston 14 may put
+    // the window where the program asks, the screen's top left, and its panel
+    // would then cover the window's top.
+    const std::string config = runtimeDir_ + "/weston.ini";
+    std::ofstream(config) << "[shell]\npanel-position=none\n";
     const std::string log = program + ".weston.log";
-    weston_ = spawn({"weston", "--backend=x11-backend.so", "--width=2560", "--height=1600",
-                     "--use-pixman", "--xwayland", "--no-config", "--socket=tarnel"},
+    weston_ = spawn({"weston", "--backend=x11-backend.so", "--width=" + std::to_string(westonWidth),
+                     "--height=" + std::to_string(westonHeight), "--use-pixman", "--xwayland",
+                     "--config=" + config, "--socket=tarnel"},
                     {"DISPLAY=" + xvfb_->name(), "XDG_RUNTIME_DIR=" + runtimeDir_}, log, log);
     // Weston starts XWayland once the first X client connects.
     bool ended = false;
@@ -356,15 +357,10 @@ void XServer::startWeston() {
         problem_ = "the X server on " + name_ +
                    " is not weston's XWayland: its window manager is '" +
                    windowManagerName(xwayland_) + "', not '" + westonWindowManager + "'";
-    } else if (!waitUntil([&] { return panelShown(screen()); }, serverTimeout)) {
-        // Weston's desktop shell, a client that starts beside it, puts up
-        // the panel. A window mapped before then is placed in the whole
-        // output, where the panel may come to cover its top.
-        problem_ = "weston's desktop shell put up no panel on its output; see " + log;
     }
-    // The pointer rests on weston's panel at the top left, where no window
-    // goes, so that the cursor that weston draws covers no window.
-    XTestFakeMotionEvent(screen(), -1, 0, 0, CurrentTime);
+    // The pointer rests at the output's bottom right, beyond every window the
+    // tests open, so that the cursor that weston draws covers none.
+    XTestFakeMotionEvent(screen(), -1, westonWidth - 1, westonHeight - 1, CurrentTime);
     XSync(screen(), False);
 }
 
@@ -486,10 +482,10 @@ Frame Program::grabShown(int margin) const {
     if (!where) return {};
     const int left = std::max(0, where->x - margin);
     const int top = std::max(0, where->y - margin);
-    const int right = std::min(DisplayWidth(screen_, DefaultScreen(screen_)),
-                               where->x + where->width + margin);
-    const int bottom = std::min(DisplayHeight(screen_, DefaultScreen(screen_)),
-                                where->y + where->height + margin);
+    const int right =
+        std::min(DisplayWidth(screen_, DefaultScreen(screen_)), where->x + where->width + margin);
+    const int bottom =
+        std::min(DisplayHeight(screen_, DefaultScreen(screen_)), where->y + where->height + margin);
     return readImage(screen_, DefaultRootWindow(screen_), {left, top, right - left, bottom - top});
 }
 
