@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/prctl.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,7 +100,9 @@ std::string readLine(int fd) {
 }
 
 // An X server makes /tmp/.X<N>-lock, holding its process id, before it takes
-// display N. Weston takes one for XWayland, so its lock tells which it took.
+// display N. Weston takes one for XWayland, so its lock tells which it took;
+// but while it looks for a free display, it also holds for a moment the lock
+// of each that it then finds taken by another server.
 std::optional<std::string> displayLockedBy(pid_t pid) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/tmp", error)) {
@@ -149,6 +152,17 @@ std::string windowManagerName(Display* display) {
     std::memcpy(&manager, check.data(), sizeof manager);
     return property(display, static_cast<Window>(manager), "_NET_WM_NAME",
                     XInternAtom(display, "UTF8_STRING", False));
+}
+
+// The process that listens on the display's socket: for weston's XWayland,
+// weston, which opens the sockets and hands them to XWayland when it starts.
+pid_t listenerOf(Display* display) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (getsockopt(ConnectionNumber(display), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) {
+        return -1;
+    }
+    return peer.pid;
 }
 
 // A connection to the display, on which a window gone is no error.
@@ -342,8 +356,15 @@ void XServer::startWeston() {
         [&] {
             const std::optional<std::string> locked = displayLockedBy(weston_);
             if (!locked) return ended = waitpid(weston_, nullptr, WNOHANG) == weston_;
+            // A lock that weston held only for a moment names another
+            // server's display, which may end while the tests use it.
+            Display* display = openDisplay(*locked);
+            if (display != nullptr && listenerOf(display) != weston_) {
+                XCloseDisplay(display);
+                return false;
+            }
             name_ = *locked;
-            xwayland_ = openDisplay(name_);
+            xwayland_ = display;
             return xwayland_ != nullptr;
         },
         serverTimeout);
