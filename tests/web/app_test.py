@@ -288,10 +288,12 @@ class OfflineTest(screens_test.NativeLike, AppCase):
 class UpdateTest(AppCase):
     """A second build, with a changed script, served in the place of the
     first: the first visit with it online still runs the first build and
-    has its worker replace the first build's cache; the next visit runs the
-    second."""
+    has its worker replace the first build's cache, and no other program's;
+    the next visit runs the second. The browser's HTTP cache is off, so that
+    what keeps the first build running is the worker's store alone."""
 
     MARK = "tarnelSecondBuild"
+    OTHERS = "another-program"
 
     @classmethod
     def setUpClass(cls):
@@ -315,6 +317,10 @@ class UpdateTest(AppCase):
         cls.link = os.path.join(served, "app")
         os.symlink(os.path.abspath(FOLDER), cls.link)
         cls.url = cls.enterClassContext(web_server(served)) + "app/tarnel.html"
+        # The browser's HTTP cache would answer the first build's files on
+        # its own, as if the worker had: off, only the worker can.
+        cls.driver.execute_cdp_cmd("Network.enable", {})
+        cls.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
 
     def serve(self, folder):
         os.symlink(folder, self.link + ".new")
@@ -329,16 +335,22 @@ class UpdateTest(AppCase):
         self.assertNotEqual(first_cache, second_cache, "the second build's cache named as the first's")
         self.visit(self.url)
         self.assertEqual(self.caches(), [first_cache], "the caches after the first build's visit")
+        # A cache of another program on the same server, which the update
+        # leaves alone.
+        self.promised(f"caches.open({json.dumps(self.OTHERS)})"
+                      ".then(c => c.put('other', new Response('other')))")
 
         self.serve(self.second)
         self.visit(self.url, worker=None)
         self.assertFalse(self.second_build_runs(), "the second build ran at once, before its worker stored it")
-        wait_for("the second build's cache in the place of the first's",
-                 lambda: self.caches() == [second_cache], seconds=60, seen=self.caches)
+        wait_for("the second build's cache in the place of the first's, another program's kept",
+                 lambda: sorted(self.caches()) == sorted([second_cache, self.OTHERS]), seconds=60,
+                 seen=self.caches)
 
         self.visit(self.url, worker=None)
         self.assertTrue(self.second_build_runs(), "the visit after the update: the second build's script not seen")
-        self.assertEqual(self.caches(), [second_cache], "the caches once the second build runs")
+        self.assertEqual(sorted(self.caches()), sorted([second_cache, self.OTHERS]),
+                         "the caches once the second build runs")
         self.assertPlays("the second build")
 
 
@@ -416,6 +428,10 @@ class AppWindowTest(BrowserCase):
         wait_for("the canvas filling the app's window, buffer and CSS alike", filled, seconds=10, seen=self.sizes)
         for hidden in ("keys", "controls", "fill"):
             self.assertFalse(self.driver.find_element(By.ID, hidden).is_displayed(), f"#{hidden} shown")
+        # On a desktop the app fills its window whatever its shape: held
+        # upright is a phone's reason to keep the buttons, not a window's.
+        self.driver.set_window_size(500, 800)
+        wait_for("the canvas filling the app's window made taller than wide", filled, seconds=10, seen=self.sizes)
 
 
 class PhoneAppTest(screens_test.PhoneTest):

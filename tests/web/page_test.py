@@ -614,8 +614,9 @@ BEYOND_LATIN1 = {
     "\u0173": "s", "\u0178": "x", "\u0172": "r", "\u016a": "j", "\u046b": "k",
     "\u0458": "X", "\u0179": "y", "\u0159": "Y", "\u017a": "z", "\u015a": "Z",
 }
-# Characters within Latin-1 that are no key of the program.
-LATIN1_NOT_KEYS = "\u00e9\u00df"
+# Characters within Latin-1 that are no key of the program: among them ý
+# and Ý, which would be y and Y with their accent dropped.
+LATIN1_NOT_KEYS = "\u00e9\u00df\u00fd\u00dd"
 # Where every key of the program shows within the frames after it: at rest
 # (s, the eye) and in a solve (r, j, k, the eye): what comes before the
 # keys, and the frames after them.
@@ -677,10 +678,14 @@ class KeysThatAreNotTheProgramsTest(SteppedCase):
                  lambda: self.driver.execute_script("return window.__before_reload === undefined;"))
 
     def test_shift_keeps_its_meaning(self):
+        # X pressed past the key handler, by the page's button for it.
+        pressed_x = self.played(lambda: self.driver.execute_script(
+            "document.querySelector('button[data-key=\"X\"]').click();"))
+        self.assertFalse(same(pressed_x, self.played()), "the button X did not move the eye, to compare")
         self.fresh()
         self.through_x("Shift+x", "shift+x", keyups=2)
         self.step(1)
-        self.assertTrue(same(self.steady_picture(), self.played("X")), "Shift+x did otherwise than X")
+        self.assertTrue(same(self.steady_picture(), pressed_x), "Shift+x did otherwise than the button X")
 
     def test_characters_beyond_latin1_do_nothing(self):
         self.driver.get_log("browser")
@@ -700,7 +705,9 @@ class KeysThatAreNotTheProgramsTest(SteppedCase):
         self.assertFalse(said, "console lines after characters beyond Latin-1:\n" + "\n".join(said))
 
     def test_latin1_characters_that_are_not_keys_do_nothing(self):
-        self.assertNothingDone(lambda: self.keys(LATIN1_NOT_KEYS), "the characters " + ", ".join(LATIN1_NOT_KEYS))
+        # Each on a page of its own, so that no two of them undo each other.
+        for char in LATIN1_NOT_KEYS:
+            self.assertNothingDone(lambda char=char: self.keys(char), f"the character {char} (U+{ord(char):04X})")
 
 
 if __name__ == "__main__":

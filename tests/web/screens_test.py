@@ -145,11 +145,11 @@ class RatioChangeTest(NativeLike, BrowserCase):
     def ratio_is(self, ratio):
         return abs(self.driver.execute_script("return devicePixelRatio;") - ratio) < 1e-6
 
-    def assertBufferAt(self, ratio, how):
+    def assertBufferAt(self, ratio, how, suspect):
         """The drawing buffer the CSS size, 512 x 512, times ratio, rounded,
-        once it has come to be."""
+        once it has come to be; suspect names what may have missed it."""
         side = round(SIZE * ratio)
-        wait_for(f"the drawing buffer {side} x {side} once {how} (the query on the ratio not armed again?)",
+        wait_for(f"the drawing buffer {side} x {side} once {how} ({suspect}?)",
                  lambda: self.sizes()["buffer"] == [side, side], seen=self.sizes)
         css = self.sizes()["css"]
         self.assertTrue(all(abs(length - SIZE) < 0.5 for length in css),
@@ -173,9 +173,13 @@ class RatioChangeTest(NativeLike, BrowserCase):
                                                 {"width": 0, "height": 0, "deviceScaleFactor": now, "mobile": False})
                 went.append(str(now))
                 wait_for(f"the ratio {now}", lambda: self.ratio_is(now))
-                self.assertBufferAt(now, "the ratio went " + " -> ".join(went))
+                self.assertBufferAt(now, "the ratio went " + " -> ".join(went),
+                                    "the query on the ratio not armed again")
 
     def test_buffer_follows_the_zoom_by_keys(self):
+        # A zoom changes the window's size in CSS pixels as well as the
+        # ratio, so the page hears of it by its resize event too; that the
+        # query is armed again is the emulated ratios' test.
         self.driver.get(page_url())
         self.steady_picture()
         window = self.x_window()
@@ -186,7 +190,8 @@ class RatioChangeTest(NativeLike, BrowserCase):
             went.append(f"{ratio} ({key})")
             wait_for(f"Chromium's zoom at {ratio} after {key}", lambda: self.ratio_is(ratio),
                      seen=lambda: self.driver.execute_script("return devicePixelRatio;"))
-            self.assertBufferAt(ratio, "the zoom went " + " -> ".join(went))
+            self.assertBufferAt(ratio, "the zoom went " + " -> ".join(went),
+                                "neither the query on the ratio nor the resize followed")
 
 
 def coloured_columns(picture):
