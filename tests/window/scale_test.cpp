@@ -141,7 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
         FirstSize{"dpi192OfTheDisplayOption", dpiResource("192"), 1024, true},
         // No positive number: no scaling, and nothing said about it.
         FirstSize{"abc", dpiResource("abc"), 512}, FirstSize{"zero", dpiResource("0"), 512},
-        FirstSize{"minus96", dpiResource("-96"), 512}, FirstSize{"empty", dpiResource(""), 512},
+        FirstSize{"minus96", dpiResource("-96"), 512},
+        // Not 1024: a negative dpi is no scale, whatever its size.
+        FirstSize{"minus192", dpiResource("-192"), 512}, FirstSize{"empty", dpiResource(""), 512},
         FirstSize{"numberThenText", dpiResource("192dpi"), 512},
         FirstSize{"notANumber", dpiResource("nan"), 512}),
     rowName);
