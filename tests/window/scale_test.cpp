@@ -37,6 +37,9 @@ std::string dpiResource(const std::string& value) {
 // A desktop whose resource database holds the given text, or none.
 class ScaledDesktop : public TarnelWindow {
 protected:
+    // In place of the window tests' own: a screen with room for the scaled
+    // window, which GoogleTest calls for this suite instead.
+    // cppcheck-suppress duplInheritedMember
     static void SetUpTestSuite() {
         startServer(std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24");
     }
@@ -90,7 +93,13 @@ void PrintTo(const FirstSize& row, std::ostream* out) {
     } else {
         *out << "resources '";
         for (const char c : *row.resources) {
-            *out << (c == '\n' ? "\\n" : c == '\t' ? "\\t" : std::string(1, c));
+            if (c == '\n') {
+                *out << "\\n";
+            } else if (c == '\t') {
+                *out << "\\t";
+            } else {
+                *out << c;
+            }
         }
         *out << "'";
     }
