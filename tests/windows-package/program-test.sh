@@ -92,7 +92,7 @@ import xml.etree.ElementTree as tree
 
 v1 = "{urn:schemas-microsoft-com:asm.v1}"
 v3 = "{urn:schemas-microsoft-com:asm.v3}"
-settings = v3 + "application/" + v3 + "windowSettings/"
+settings = v3 + "application/" + v3 + "windowsSettings/"
 try:
     root = tree.parse(sys.argv[1]).getroot()
 except tree.ParseError as error:
