@@ -343,14 +343,13 @@ class UpdateTest(AppCase):
         self.serve(self.second)
         self.visit(self.url, worker=None)
         self.assertFalse(self.second_build_runs(), "the second build ran at once, before its worker stored it")
+        updated = sorted([second_cache, self.OTHERS])
         wait_for("the second build's cache in the place of the first's, another program's kept",
-                 lambda: sorted(self.caches()) == sorted([second_cache, self.OTHERS]), seconds=60,
-                 seen=self.caches)
+                 lambda: sorted(self.caches()) == updated, seconds=60, seen=self.caches)
 
         self.visit(self.url, worker=None)
         self.assertTrue(self.second_build_runs(), "the visit after the update: the second build's script not seen")
-        self.assertEqual(sorted(self.caches()), sorted([second_cache, self.OTHERS]),
-                         "the caches once the second build runs")
+        self.assertEqual(sorted(self.caches()), updated, "the caches once the second build runs")
         self.assertPlays("the second build")
 
 
