@@ -219,14 +219,22 @@ def native_picture(program, size=None):
     process = subprocess.Popen([program], stdout=subprocess.DEVNULL)
     try:
         window = find_window(PROGRAM_WINDOW, process)
+        first = steady("the native program's first picture", lambda: window_picture(window), every=0.2)
         if size is None:
-            return steady("the native program's first picture", lambda: window_picture(window), every=0.2)
+            return first
         run("xdotool", "windowsize", "--sync", window, *map(str, size))
+        # Until the program has drawn for the new size, the window may show
+        # its first picture in the corner, which a busy machine can hold
+        # still for longer than steady() looks.
+        before_drawn = Image.new("RGB", size)
+        before_drawn.paste(first)
 
         def grab_resized():
-            # All black until the window has its new size: steady() waits on.
+            # All black until the window has its new size and the program has
+            # drawn for it: steady() waits on.
             picture = window_picture(window)
-            return picture if picture.size == tuple(size) else Image.new("RGB", size)
+            drawn_for_it = picture.size == tuple(size) and not same(picture, before_drawn)
+            return picture if drawn_for_it else Image.new("RGB", size)
         return steady(f"the native program's first picture at {size[0]} x {size[1]}", grab_resized, every=0.2)
     finally:
         stop(process)
