@@ -1,7 +1,5 @@
 #include "animation/animation.h"
 
-#include <GL/glut.h>
-
 #include "puzzle/puzzle.h"
 #include "solver/solver.h"
 
@@ -58,9 +56,4 @@ void animationTick() {
             stepDisc(*disc);
         }
     }
-}
-
-void idle() {
-    animationTick();
-    glutPostRedisplay();
 }

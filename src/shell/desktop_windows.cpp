@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "shell/desktop.h"
-#include "shell/window.h"
+#include "shell/view.h"
 
 int firstWindowSide(int /*argc*/, const char* const* /*argv*/) {
     HDC screen = GetDC(nullptr);

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "shell/desktop.h"
-#include "shell/window.h"
+#include "shell/view.h"
 
 namespace {
 

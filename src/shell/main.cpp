@@ -4,7 +4,6 @@
 #include "animation/animation.h"
 #include "puzzle/puzzle.h"
 #include "render/render.h"
-#include "shell/camera.h"
 #include "shell/keyboard.h"
 #include "shell/window.h"
 
@@ -17,13 +16,7 @@ void init() {
 }
 
 void display() {
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(eyeX, eyeY, eyeZ, centerX, centerY, centerZ, upX, upY, upZ);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    for (const Peg* peg : pegs) {
-        peg->drawPeg();
-    }
+    drawScene();
     glutSwapBuffers();
 }
 

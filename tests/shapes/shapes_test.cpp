@@ -1,7 +1,7 @@
-// The web build's solid cone and torus against freeglut's own, in a private X
-// server: both drawn in OpenGL's feedback mode, lit as the program lights
-// them, must give the same triangles in the same order, each vertex with the
-// same window position, depth and lit colour, to the last bit.
+// tarnel's own solid cone and torus (the web page's and the screen savers') against
+// freeglut's, in a private X server: both drawn in OpenGL's feedback mode, lit
+// as the program lights them, must give the same triangles in the same order,
+// each vertex with the same window position, depth and lit colour, to the last bit.
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "render/render.h"
-#include "shapes.h"
+#include "render/shapes.h"
 #include "x_session.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// GLUT's solid cone and torus for a GLUT that has none (Emscripten's), drawn
+// GLUT's solid cone and torus for a program with no GLUT of its own, drawn
 // as freeglut 3.4 draws them: the same vertices and normals, computed in the
 // same float steps, in the same triangle strips in the same order, so that
 // the picture is the desktop's. In immediate mode, one strip to a

@@ -1,8 +1,9 @@
-// The cone and the torus of GLUT's API, which Emscripten's GLUT leaves out;
-// the web build links these in their place.
+// The cone and the torus of GLUT's API for a program that has no GLUT of its
+// own to draw them: the web page (Emscripten's GLUT leaves them out) and the
+// screen savers link these in their place.
 #include <GL/glut.h>
 
-#include "shapes.h"
+#include "render/shapes.h"
 
 extern "C" void glutSolidCone(double base, double height, GLint slices, GLint stacks) {
     drawSolidCone(base, height, slices, stacks);

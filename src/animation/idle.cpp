@@ -1,0 +1,8 @@
+#include <GL/glut.h>
+
+#include "animation/animation.h"
+
+void idle() {
+    animationTick();
+    glutPostRedisplay();
+}
