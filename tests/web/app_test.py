@@ -12,10 +12,12 @@ Usage: app_test.py PAGE FOLDER PROGRAM PAGE_SCRIPT PAGE_BUILD... [-- unittest ar
                and -P: a second build of the folder comes from it
 Environment: TARNEL_WEB_BROWSER (scripts/web-browser), for Firefox.
 
-The app: its manifest and icons as Chromium reads them, the service worker's
-cache and how it is named, the page offline (Chromium's HTTP cache turned
-off) and in Firefox, an update to a second build, an install that fails, the
-app's window on a desktop and on a phone (a Chromium --app window, whose
+The app, served at a server's root and under a path beside another site:
+its manifest and icons as Chromium reads them, the service worker's cache
+and how it is named, the page offline (Chromium's HTTP cache turned off) and
+in Firefox; an update to a second build, with the HTTP cache off and behind
+a server that lets every file be cached for an hour; an install that fails,
+the app's window on a desktop and on a phone (a Chromium --app window, whose
 display-mode is standalone), the canvas's accessible name, and the single
 file, which is no app.
 """
@@ -192,6 +194,11 @@ class AppCase(BrowserCase):
             f"caches.open({json.dumps(name)}).then(c => c.keys()).then(r => r.map(q => q.url))"))
 
     @classmethod
+    def controlling_worker(cls):
+        """The script URL of the worker that controls the page, or None."""
+        return cls.driver.execute_script("var c = navigator.serviceWorker.controller; return c && c.scriptURL;")
+
+    @classmethod
     def worker_states(cls):
         return cls.driver.execute_script("return window.__workerStates || [];")
 
@@ -238,8 +245,7 @@ class InstallTest(AppCase):
         cls.first_controller = cls.driver.execute_script("return navigator.serviceWorker.controller;")
         cls.driver.refresh()
         cls.steady_picture()
-        cls.controller = cls.driver.execute_script(
-            "var c = navigator.serviceWorker.controller; return c && c.scriptURL;")
+        cls.controller = cls.controlling_worker()
 
     def test_installable(self):
         self.assertEqual(self.installability["installabilityErrors"], [], "Chromium's reasons not to install the app")
@@ -478,9 +484,8 @@ class UpdateBehindAnHttpCacheTest(UpdateCase):
 
         self.server_stack.close()
         self.visit(self.url, worker=None)
-        self.assertEqual(self.driver.execute_script(
-            "var c = navigator.serviceWorker.controller; return c && c.scriptURL;"), folder_url + WORKER,
-            "offline after the update: the worker controlling the page")
+        self.assertEqual(self.controlling_worker(), folder_url + WORKER,
+                         "offline after the update: the worker controlling the page")
         self.assertTrue(self.second_build_runs(), "offline after the update: the second build's script not seen")
         self.assertPlays("offline, the second build")
 
