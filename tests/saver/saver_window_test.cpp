@@ -234,16 +234,22 @@ std::vector<std::string> environmentFor(Naming naming, Window window) {
                                       : std::vector<std::string>{};
 }
 
-void expectQuietEnd(Saver& saver, const std::string& what) {
-    ASSERT_TRUE(saver.running()) << what
-                                 << ": the saver ended before it was stopped: " << saver.errors();
-    kill(saver.pid(), SIGTERM);
-    const std::optional<int> status = saver.waitForExit(signalTimeout);
-    ASSERT_TRUE(status) << what << ": SIGTERM did not end the saver within a second";
+// The saver ends within the time, with status 0, having printed nothing.
+void expectQuietExit(Saver& saver, milliseconds timeout, const std::string& what) {
+    const std::optional<int> status = saver.waitForExit(timeout);
+    ASSERT_TRUE(status) << what << " did not end the saver within " << timeout.count() << " ms";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-        << what << ": SIGTERM ended it with " << describeStatus(*status);
+        << what << " ended it with " << describeStatus(*status);
     EXPECT_EQ(saver.output(), "") << what;
     EXPECT_EQ(saver.errors(), "") << what;
+}
+
+// A screen saver stops its program with SIGTERM.
+void expectQuietEnd(Saver& saver, const std::string& when) {
+    ASSERT_TRUE(saver.running()) << when
+                                 << ": the saver ended before it was stopped: " << saver.errors();
+    kill(saver.pid(), SIGTERM);
+    expectQuietExit(saver, signalTimeout, "SIGTERM " + when);
 }
 
 struct Given {
@@ -337,10 +343,7 @@ TEST_F(SaverWindow, CoversAWindowGlCannotDrawInWithAChildThatCan) {
     XSync(display(), False);
     EXPECT_TRUE(awaitPicture(window, resized, "tarnel's picture at 512 x 512", pictureTimeout));
     destroyWindow(window);
-    const std::optional<int> status = saver.waitForExit(exitTimeout);
-    ASSERT_TRUE(status) << "destroying the window did not end the saver";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeStatus(*status);
-    EXPECT_EQ(saver.errors(), "");
+    expectQuietExit(saver, exitTimeout, "destroying the window");
 }
 
 TEST_F(SaverWindow, EndsWhenTheWindowItDrawsInIsDestroyed) {
@@ -351,10 +354,7 @@ TEST_F(SaverWindow, EndsWhenTheWindowItDrawsInIsDestroyed) {
     ASSERT_EQ(childCount(display(), window), 0)
         << "the default visual takes GL: no child is needed";
     destroyWindow(window);
-    const std::optional<int> status = saver.waitForExit(exitTimeout);
-    ASSERT_TRUE(status) << "destroying the window did not end the saver";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeStatus(*status);
-    EXPECT_EQ(saver.errors(), "");
+    expectQuietExit(saver, exitTimeout, "destroying the window");
 }
 
 TEST_F(SaverWindow, DrawsTheRootWindowWithRootAndEndsOnSigint) {
@@ -366,9 +366,7 @@ TEST_F(SaverWindow, DrawsTheRootWindowWithRootAndEndsOnSigint) {
     EXPECT_TRUE(awaitPicture(root, expected, "tarnel's first picture at the screen's size",
                              pictureTimeout));
     kill(saver.pid(), SIGINT);
-    const std::optional<int> status = saver.waitForExit(signalTimeout);
-    ASSERT_TRUE(status) << "SIGINT did not end the saver within a second";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeStatus(*status);
+    expectQuietExit(saver, signalTimeout, "SIGINT");
 }
 
 TEST_F(SaverWindow, OpensAWindowOfItsOwnTitledTarnelWhichClosingEnds) {
