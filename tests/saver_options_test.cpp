@@ -138,7 +138,8 @@ TEST_F(SaverSpeed, OneIsTarnelsStartingSpeedAndTheFastestSolvesInUnderHalfAMinut
     EXPECT_EQ(flightSpeed(0.5), 0.05f) << "the slowest is half the starting speed";
     // At 60 frames a second, half a minute is 1800 frames.
     const long fastest = solveLength(flightSpeed(fastestSpeed));
-    EXPECT_LT(fastest, 1800) << "the fastest speed's solve takes " << fastest / 60.0 << " s";
+    EXPECT_LT(fastest, 1800) << "the fastest speed's solve takes "
+                             << static_cast<double>(fastest) / 60.0 << " s";
     EXPECT_GT(fastest, 27584 / 20) << "the flights at 20 times the speed, and their turns";
 }
 

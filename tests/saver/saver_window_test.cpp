@@ -4,12 +4,12 @@
 // window, and in a window of its own. Its pictures are tarnel's at the same
 // size, pixel for pixel; tarnel itself draws them here first.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -155,7 +155,7 @@ protected:
     }
 
     std::string keep(const Frame& frame, const std::string& whose) {
-        const std::string path = testName() + "." + whose + "." + std::to_string(++kept_) + ".png";
+        std::string path = testName() + "." + whose + "." + std::to_string(++kept_) + ".png";
         std::vector<std::uint8_t> rgb;
         for (const Rgb& pixel : frame.pixels) rgb.insert(rgb.end(), {pixel.r, pixel.g, pixel.b});
         png::write(path, frame.width, frame.height, rgb);
@@ -309,7 +309,9 @@ std::optional<XVisualInfo> visualGlCannotDrawIn(Display* display) {
         display, VisualScreenMask | VisualDepthMask | VisualClassMask, &wanted, &count);
     std::optional<XVisualInfo> found;
     for (int i = 0; i < count && !found; ++i) {
-        int usesGl = 0, doubleBuffered = 0, depth = 0;
+        int usesGl = 0;
+        int doubleBuffered = 0;
+        int depth = 0;
         glXGetConfig(display, &visuals[i], GLX_USE_GL, &usesGl);
         glXGetConfig(display, &visuals[i], GLX_DOUBLEBUFFER, &doubleBuffered);
         glXGetConfig(display, &visuals[i], GLX_DEPTH_SIZE, &depth);
@@ -320,7 +322,8 @@ std::optional<XVisualInfo> visualGlCannotDrawIn(Display* display) {
 }
 
 int childCount(Display* display, Window window) {
-    Window root = 0, parent = 0;
+    Window root = 0;
+    Window parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
     XQueryTree(display, window, &root, &parent, &children, &count);
@@ -489,8 +492,9 @@ TEST_F(SaverWindow, RefusesBadInputWithOneLineAndAnErrorStatus) {
             environment.push_back(variable);
         }
         std::string error = c.error;
-        if (error.find("GONE") != std::string::npos)
+        if (error.find("GONE") != std::string::npos) {
             error.replace(error.find("GONE"), 4, gone.str());
+        }
         Saver saver(displayName(), c.arguments, environment);
         const std::optional<int> status = saver.waitForExit(exitTimeout);
         ASSERT_TRUE(status) << c.what << ": the saver went on";

@@ -4,17 +4,17 @@
 #include <GL/glx.h>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
-extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable) {
+extern "C" void glXSwapBuffers(Display* dpy, GLXDrawable drawable) {
     using Swap = void (*)(Display*, GLXDrawable);
     static const auto swap = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "glXSwapBuffers"));
-    static const int log =
-        open(std::getenv("TARNEL_SWAP_LOG"), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    static const char* const path = std::getenv("TARNEL_SWAP_LOG");
+    static const int log = path != nullptr ? open(path, O_WRONLY | O_CREAT | O_APPEND, 0644) : -1;
     struct timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
     char line[32];
@@ -24,5 +24,5 @@ extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable) {
     if (log >= 0 && write(log, line, static_cast<std::size_t>(length)) < 0) {
         // The count is the test's to miss; the saver draws on.
     }
-    swap(display, drawable);
+    swap(dpy, drawable);
 }

@@ -5,13 +5,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -69,7 +68,10 @@ bool windowExists(Display* display, Window window, XWindowAttributes& attributes
 
 // Whether GL can draw double-buffered, with depth, in windows of that visual.
 bool drawsWithDepth(Display* display, XVisualInfo& visual) {
-    int usesGl = 0, rgba = 0, doubleBuffered = 0, depth = 0;
+    int usesGl = 0;
+    int rgba = 0;
+    int doubleBuffered = 0;
+    int depth = 0;
     return glXGetConfig(display, &visual, GLX_USE_GL, &usesGl) == 0 && usesGl != 0 &&
            glXGetConfig(display, &visual, GLX_RGBA, &rgba) == 0 && rgba != 0 &&
            glXGetConfig(display, &visual, GLX_DOUBLEBUFFER, &doubleBuffered) == 0 &&
@@ -183,12 +185,12 @@ void handleEvents(Display* display, Surface& surface) {
         XNextEvent(display, &event);
         if (event.type == ConfigureNotify && event.xconfigure.window == surface.followed) {
             resize(display, surface, event.xconfigure.width, event.xconfigure.height);
-        } else if (event.type == DestroyNotify && event.xdestroywindow.window == surface.followed) {
-            std::exit(0);
-        } else if (event.type == ClientMessage && surface.closeRequest != 0 &&
-                   static_cast<Atom>(event.xclient.data.l[0]) == surface.closeRequest) {
-            std::exit(0);
         }
+        const bool destroyed =
+            event.type == DestroyNotify && event.xdestroywindow.window == surface.followed;
+        const bool closed = event.type == ClientMessage && surface.closeRequest != 0 &&
+                            static_cast<Atom>(event.xclient.data.l[0]) == surface.closeRequest;
+        if (destroyed || closed) std::exit(0);
     }
     if (xErrors == 0) return;
     // An error while drawing: most likely the window has just gone.
@@ -247,11 +249,15 @@ int main(int argc, char** argv) {
     endOnSignals();
 
     Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
+    if (display == nullptr) {
         refuse(std::string("cannot open the display '") + XDisplayName(nullptr) + "'");
+    }
     XSetErrorHandler(countXError);
-    int glErrorBase = 0, glEventBase = 0;
-    if (!glXQueryExtension(display, &glErrorBase, &glEventBase)) refuse("the display has no GLX");
+    int glErrorBase = 0;
+    int glEventBase = 0;
+    if (glXQueryExtension(display, &glErrorBase, &glEventBase) == False) {
+        refuse("the display has no GLX");
+    }
 
     Surface surface;
     switch (options.target) {
@@ -265,7 +271,7 @@ int main(int argc, char** argv) {
     XMapWindow(display, surface.drawn);
 
     GLXContext context = glXCreateContext(display, surface.visual, nullptr, True);
-    if (context == nullptr || !glXMakeCurrent(display, surface.drawn, context)) {
+    if (context == nullptr || glXMakeCurrent(display, surface.drawn, context) == False) {
         refuse("no GL context for window " + hex(surface.drawn));
     }
     syncToDisplay(display, surface.drawn);

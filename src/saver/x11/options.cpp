@@ -29,58 +29,62 @@ std::optional<double> number(const std::string& text) {
     return value;
 }
 
+// Takes the speed option's value; the problem with it, if any.
+std::string takeSpeed(const std::string& value, SaverOptions& options) {
+    const std::optional<double> speed = number(value);
+    if (!speed) return "the speed '" + value + "' is no number";
+    if (!(*speed >= slowestSpeed && *speed <= fastestSpeed)) {
+        return "the speed " + value + " is outside 0.5 to 20";
+    }
+    options.speed = *speed;
+    return "";
+}
+
+// Takes where to draw: -window-id's window, else XSCREENSAVER_WINDOW's (an
+// empty one names none, as if it were not set), else the root for -root,
+// else a window of the saver's own. The problem with the id, if any.
+std::string takeTarget(const std::optional<std::string>& givenId, const char* saverWindow,
+                       bool root, SaverOptions& options) {
+    const bool fromVariable = !givenId && saverWindow != nullptr && *saverWindow != '\0';
+    if (!givenId && !fromVariable) {
+        if (root) {
+            options.target = DrawingTarget::RootWindow;
+        }
+        return "";
+    }
+    const std::string text = givenId ? *givenId : saverWindow;
+    const std::optional<unsigned long> id = windowId(text);
+    if (!id) {
+        return (givenId ? "-window-id '" : "XSCREENSAVER_WINDOW '") + text + "' is no window id";
+    }
+    options.target = DrawingTarget::GivenWindow;
+    options.windowId = *id;
+    return "";
+}
+
 }  // namespace
 
 SaverOptions readSaverOptions(const std::vector<std::string>& arguments, const char* saverWindow) {
     SaverOptions options;
     bool root = false;
     std::optional<std::string> givenId;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
+    for (std::size_t i = 0; i < arguments.size() && options.problem.empty(); ++i) {
         const std::string& argument = arguments[i];
         // xscreensaver hands its programs -root as --root.
         const std::string name = argument.rfind("--", 0) == 0 ? argument.substr(1) : argument;
         if (name == "-root") {
             root = true;
-        } else if (name == "-window-id" || name == "-speed") {
-            if (i + 1 == arguments.size()) {
-                options.problem = argument + " needs a value";
-                return options;
-            }
-            const std::string& value = arguments[++i];
-            if (name == "-window-id") {
-                givenId = value;
-                continue;
-            }
-            const std::optional<double> speed = number(value);
-            if (!speed) {
-                options.problem = "the speed '" + value + "' is no number";
-                return options;
-            }
-            if (!(*speed >= slowestSpeed && *speed <= fastestSpeed)) {
-                options.problem = "the speed " + value + " is outside 0.5 to 20";
-                return options;
-            }
-            options.speed = *speed;
-        } else {
+        } else if (name != "-window-id" && name != "-speed") {
             options.problem = "unknown option '" + argument + "'";
-            return options;
+        } else if (i + 1 == arguments.size()) {
+            options.problem = argument + " needs a value";
+        } else if (name == "-window-id") {
+            givenId = arguments[++i];
+        } else {
+            options.problem = takeSpeed(arguments[++i], options);
         }
     }
-    // -window-id wins; an empty variable names no window, as if it were not set.
-    const bool fromVariable = !givenId && saverWindow != nullptr && *saverWindow != '\0';
-    if (givenId || fromVariable) {
-        const std::string text = givenId ? *givenId : saverWindow;
-        const std::optional<unsigned long> id = windowId(text);
-        if (!id) {
-            options.problem =
-                (givenId ? "-window-id '" : "XSCREENSAVER_WINDOW '") + text + "' is no window id";
-            return options;
-        }
-        options.target = DrawingTarget::GivenWindow;
-        options.windowId = *id;
-    } else if (root) {
-        options.target = DrawingTarget::RootWindow;
-    }
+    if (options.problem.empty()) options.problem = takeTarget(givenId, saverWindow, root, options);
     return options;
 }
 
