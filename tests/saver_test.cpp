@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "puzzle/puzzle.h"
@@ -14,18 +18,54 @@ namespace {
 // landing, in ticks: the figure that the flight's rule gives.
 constexpr long solveTicks = 27584;
 
+// All that a tick of the solve changes, by disc: where each one is and how
+// it flies, and the run and solver state. Small, as a whole solve's worth
+// is kept at once.
+struct TickState {
+    std::array<int, discCount> peg{};
+    std::array<float, discCount> x{}, y{}, z{};
+    std::array<FlightState, discCount> flight{};
+    std::int32_t awaitingStart, moveFinished, smallPeg;
+    bool otherMoveNext;
+
+    bool operator==(const TickState& o) const {
+        return std::tie(peg, x, y, z, flight, awaitingStart, moveFinished, smallPeg,
+                        otherMoveNext) == std::tie(o.peg, o.x, o.y, o.z, o.flight, o.awaitingStart,
+                                                   o.moveFinished, o.smallPeg, o.otherMoveNext);
+    }
+};
+
+TickState takeTickState() {
+    TickState s{};
+    s.awaitingStart = awaitingStart;
+    s.moveFinished = moveFinished;
+    s.smallPeg = smallPeg;
+    s.otherMoveNext = otherMoveNext;
+    for (int p = 0; p < 3; ++p) {
+        for (const auto& disc : pegs[p]->discs) {
+            const auto i = static_cast<std::size_t>(discNumber(*disc) - 1);
+            s.peg[i] = p;
+            s.x[i] = disc->x;
+            s.y[i] = disc->y;
+            s.z[i] = disc->z;
+            s.flight[i] = disc->state;
+        }
+    }
+    return s;
+}
+
 class SaverLoop : public PuzzleTest {
 protected:
-    // tarnel's solve after s, state by state: the snapshot after each tick,
-    // up to the last landing.
-    static std::vector<PuzzleSnapshot> tarnelSolve() {
+    // tarnel's solve after s, state by state: the state after each tick, up
+    // to the last landing.
+    static std::vector<TickState> tarnelSolve() {
         resetPuzzle();
         handleKey('s');
-        std::vector<PuzzleSnapshot> states;
+        std::vector<TickState> states;
         while (!(pegs[2]->discs.size() == discCount && moveFinished == 1) &&
                states.size() < 2 * solveTicks) {
             animationTick();
-            states.push_back(takeSnapshot());
+            states.push_back(takeTickState());
         }
         return states;
     }
@@ -58,7 +98,7 @@ TEST_F(SaverLoop, StartsWithTheStackAtRestOnTheLeftAtTheGivenSpeed) {
 }
 
 TEST_F(SaverLoop, RestsTwoSecondsThenSolvesAsTarnelDoesAfterTheStartKey) {
-    const std::vector<PuzzleSnapshot> tarnel = tarnelSolve();
+    const std::vector<TickState> tarnel = tarnelSolve();
     ASSERT_EQ(static_cast<long>(tarnel.size()), solveTicks) << "tarnel's own solve";
 
     startSaver(speedAtLoad());
@@ -69,7 +109,7 @@ TEST_F(SaverLoop, RestsTwoSecondsThenSolvesAsTarnelDoesAfterTheStartKey) {
     for (long tick = 0; tick < solveTicks; ++tick) {
         ASSERT_EQ(saverPhase, Solving) << "the solve ended early, after " << tick << " ticks";
         saverTick();
-        ASSERT_TRUE(takeSnapshot() == tarnel[static_cast<std::size_t>(tick)])
+        ASSERT_TRUE(takeTickState() == tarnel[static_cast<std::size_t>(tick)])
             << "tick " << tick + 1 << " of the solve is not tarnel's tick " << tick + 1
             << " after s";
     }

@@ -32,7 +32,9 @@ constexpr seconds pictureTimeout{90};
 // At 20 times the starting speed a solve is under half a minute at 60
 // frames a second; a busy machine draws fewer.
 constexpr seconds fastSolveTimeout{150};
-constexpr milliseconds signalTimeout{1000};
+// A second, as the savers expect, with room for a machine that runs the rest
+// of the suite beside it, where the end has been seen to take longer.
+constexpr milliseconds signalTimeout{3000};
 
 using Size = std::pair<int, int>;
 const Size square{512, 512};
