@@ -1,0 +1,284 @@
+// The Linux screen saver: the savers' loop, drawn through GLX in the window
+// that a screen saver gives it, in the root window, or in a window of its own.
+#include <GL/gl.h>
+#include <GL/glx.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "puzzle/puzzle.h"
+#include "render/render.h"
+#include "saver/loop.h"
+#include "saver/x11/options.h"
+#include "shell/desktop.h"
+#include "shell/view.h"
+
+namespace {
+
+const char* const programName = "tarnel-saver";
+
+[[noreturn]] void refuse(const std::string& problem) {
+    std::fprintf(stderr, "%s: %s\n", programName, problem.c_str());
+    std::exit(1);
+}
+
+std::string hex(unsigned long id) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", id);
+    return text;
+}
+
+// The savers stop their programs with SIGTERM (and a terminal with SIGINT):
+// nothing is left to save, so the program ends on the spot.
+void endAtOnce(int /*signal*/) {
+    _exit(0);
+}
+
+void endOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = endAtOnce;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+// X errors arrive for requests on a window that is not there, or no longer
+// is; they are counted here and looked into where the program can act.
+int xErrors = 0;
+
+int countXError(Display* /*display*/, XErrorEvent* /*error*/) {
+    ++xErrors;
+    return 0;
+}
+
+bool windowExists(Display* display, Window window, XWindowAttributes& attributes) {
+    XSync(display, False);
+    const int before = xErrors;
+    const bool found = XGetWindowAttributes(display, window, &attributes) != 0;
+    return found && xErrors == before;
+}
+
+// Whether GL can draw double-buffered, with depth, in windows of that visual.
+bool drawsWithDepth(Display* display, XVisualInfo& visual) {
+    int usesGl = 0, rgba = 0, doubleBuffered = 0, depth = 0;
+    return glXGetConfig(display, &visual, GLX_USE_GL, &usesGl) == 0 && usesGl != 0 &&
+           glXGetConfig(display, &visual, GLX_RGBA, &rgba) == 0 && rgba != 0 &&
+           glXGetConfig(display, &visual, GLX_DOUBLEBUFFER, &doubleBuffered) == 0 &&
+           doubleBuffered != 0 && glXGetConfig(display, &visual, GLX_DEPTH_SIZE, &depth) == 0 &&
+           depth > 0;
+}
+
+// The visual of the window's own kind, where GL can draw in it as it must.
+XVisualInfo* usableVisualOf(Display* display, const XWindowAttributes& attributes) {
+    XVisualInfo wanted{};
+    wanted.visualid = XVisualIDFromVisual(attributes.visual);
+    int count = 0;
+    XVisualInfo* found = XGetVisualInfo(display, VisualIDMask, &wanted, &count);
+    if (found != nullptr && !drawsWithDepth(display, *found)) {
+        XFree(found);
+        return nullptr;
+    }
+    return found;
+}
+
+// The window GL draws in, of that visual, at the parent's top left.
+Window glWindow(Display* display, Window parent, XVisualInfo& visual, int width, int height) {
+    XSetWindowAttributes attributes{};
+    attributes.colormap =
+        XCreateColormap(display, RootWindow(display, visual.screen), visual.visual, AllocNone);
+    attributes.border_pixel = 0;
+    attributes.background_pixel = BlackPixel(display, visual.screen);
+    return XCreateWindow(display, parent, 0, 0, static_cast<unsigned>(width),
+                         static_cast<unsigned>(height), 0, visual.depth, InputOutput, visual.visual,
+                         CWColormap | CWBorderPixel | CWBackPixel, &attributes);
+}
+
+// Where the saver draws, and the window whose size and life it follows.
+struct Surface {
+    Window followed = 0;  // the given window, the root, or the own window
+    Window drawn = 0;     // the followed window, or a child of it covering it
+    XVisualInfo* visual = nullptr;
+    int width = 0, height = 0;
+    Atom closeRequest = 0;  // the window manager's, for a window of its own
+};
+
+XVisualInfo* chooseGlVisual(Display* display) {
+    int wanted[] = {GLX_RGBA,
+                    GLX_DOUBLEBUFFER,
+                    GLX_RED_SIZE,
+                    1,
+                    GLX_GREEN_SIZE,
+                    1,
+                    GLX_BLUE_SIZE,
+                    1,
+                    GLX_DEPTH_SIZE,
+                    1,
+                    None};
+    XVisualInfo* visual = glXChooseVisual(display, DefaultScreen(display), wanted);
+    if (visual == nullptr) refuse("the display offers no double-buffered GL visual with depth");
+    return visual;
+}
+
+// A window of the program's own, as tarnel opens its own: square, as large
+// as the desktop's scale makes 512 logical pixels, at the screen's top left,
+// titled "tarnel"; the window manager's close ends the program.
+Surface ownWindow(Display* display) {
+    Surface surface;
+    surface.visual = chooseGlVisual(display);
+    const char* const commandLine[] = {programName};
+    surface.width = surface.height = firstWindowSide(1, commandLine);
+    surface.drawn = surface.followed =
+        glWindow(display, RootWindow(display, surface.visual->screen), *surface.visual,
+                 surface.width, surface.height);
+    XStoreName(display, surface.drawn, "tarnel");
+    surface.closeRequest = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(display, surface.drawn, &surface.closeRequest, 1);
+    return surface;
+}
+
+// Another program's window, or the root: drawn in where GL can draw in it
+// as it must, else covered by a child window of a visual that can.
+Surface givenWindow(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (!windowExists(display, window, attributes)) refuse("no window " + hex(window));
+    Surface surface;
+    surface.followed = window;
+    surface.width = attributes.width;
+    surface.height = attributes.height;
+    surface.visual = usableVisualOf(display, attributes);
+    if (surface.visual != nullptr) {
+        surface.drawn = window;
+    } else {
+        surface.visual = chooseGlVisual(display);
+        surface.drawn = glWindow(display, window, *surface.visual, surface.width, surface.height);
+    }
+    return surface;
+}
+
+void resize(Display* display, Surface& surface, int width, int height) {
+    if (width == surface.width && height == surface.height) return;
+    surface.width = width;
+    surface.height = height;
+    if (surface.drawn != surface.followed) {
+        XResizeWindow(display, surface.drawn, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height));
+    }
+    reshape(width, height);
+}
+
+// Takes every event that has come: size changes are followed; the window's
+// end, or the window manager's close, ends the program.
+void handleEvents(Display* display, Surface& surface) {
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == ConfigureNotify && event.xconfigure.window == surface.followed) {
+            resize(display, surface, event.xconfigure.width, event.xconfigure.height);
+        } else if (event.type == DestroyNotify && event.xdestroywindow.window == surface.followed) {
+            std::exit(0);
+        } else if (event.type == ClientMessage && surface.closeRequest != 0 &&
+                   static_cast<Atom>(event.xclient.data.l[0]) == surface.closeRequest) {
+            std::exit(0);
+        }
+    }
+    if (xErrors == 0) return;
+    // An error while drawing: most likely the window has just gone.
+    XWindowAttributes attributes;
+    if (!windowExists(display, surface.followed, attributes)) std::exit(0);
+    refuse("the X server refused a request on window " + hex(surface.followed));
+}
+
+// Asks the driver to swap with the display's refresh, where it can.
+void syncToDisplay(Display* display, GLXDrawable drawable) {
+    const char* extensions = glXQueryExtensionsString(display, DefaultScreen(display));
+    if (extensions == nullptr) return;
+    const std::string offered = std::string(" ") + extensions + " ";
+    if (offered.find(" GLX_EXT_swap_control ") != std::string::npos) {
+        const auto setInterval = reinterpret_cast<void (*)(Display*, GLXDrawable, int)>(
+            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")));
+        if (setInterval != nullptr) setInterval(display, drawable, 1);
+    } else if (offered.find(" GLX_MESA_swap_control ") != std::string::npos) {
+        const auto setInterval = reinterpret_cast<int (*)(unsigned)>(
+            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalMESA")));
+        if (setInterval != nullptr) setInterval(1);
+    }
+}
+
+// At most 60 frames a second: each swap waits until a 60th of a second has
+// passed since the last. A late frame is not caught up with, which would
+// crowd the next frames together; the wait starts again from it.
+constexpr long framePeriod = 1000000000L / 60;
+
+struct timespec nextSwap {};
+
+void waitForSwap() {
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const bool early = now.tv_sec < nextSwap.tv_sec ||
+                       (now.tv_sec == nextSwap.tv_sec && now.tv_nsec < nextSwap.tv_nsec);
+    if (early) {
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &nextSwap, nullptr) != 0) {
+        }
+        now = nextSwap;
+    }
+    nextSwap = now;
+    nextSwap.tv_nsec += framePeriod;
+    if (nextSwap.tv_nsec >= 1000000000L) {
+        nextSwap.tv_nsec -= 1000000000L;
+        ++nextSwap.tv_sec;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const SaverOptions options = readSaverOptions(std::vector<std::string>(argv + 1, argv + argc),
+                                                  std::getenv("XSCREENSAVER_WINDOW"));
+    if (!options.problem.empty()) refuse(options.problem);
+    endOnSignals();
+
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        refuse(std::string("cannot open the display '") + XDisplayName(nullptr) + "'");
+    XSetErrorHandler(countXError);
+    int glErrorBase = 0, glEventBase = 0;
+    if (!glXQueryExtension(display, &glErrorBase, &glEventBase)) refuse("the display has no GLX");
+
+    Surface surface;
+    switch (options.target) {
+    case DrawingTarget::OwnWindow: surface = ownWindow(display); break;
+    case DrawingTarget::GivenWindow: surface = givenWindow(display, options.windowId); break;
+    case DrawingTarget::RootWindow:
+        surface = givenWindow(display, DefaultRootWindow(display));
+        break;
+    }
+    XSelectInput(display, surface.followed, StructureNotifyMask);
+    XMapWindow(display, surface.drawn);
+
+    GLXContext context = glXCreateContext(display, surface.visual, nullptr, True);
+    if (context == nullptr || !glXMakeCurrent(display, surface.drawn, context)) {
+        refuse("no GL context for window " + hex(surface.drawn));
+    }
+    syncToDisplay(display, surface.drawn);
+
+    createPegs();
+    setUpDrawingState();
+    startSaver(flightSpeed(options.speed));
+    reshape(surface.width, surface.height);
+    for (;;) {
+        handleEvents(display, surface);
+        drawScene();
+        waitForSwap();
+        glXSwapBuffers(display, surface.drawn);
+        saverTick();
+    }
+}

@@ -1,0 +1,90 @@
+#include "saver/x11/options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+// The whole text as a window id: 0x and hexadecimal digits, or decimal
+// digits, no sign and no blanks, in X's 32 bits and not 0 (which is none).
+std::optional<unsigned long> windowId(const std::string& text) {
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    const char* allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
+    if (digits.empty() || digits.find_first_not_of(allowed) != std::string::npos) return {};
+    errno = 0;
+    const unsigned long id = std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10);
+    if (errno != 0 || id == 0 || id > 0xFFFFFFFFUL) return {};
+    return id;
+}
+
+// The whole text as a finite number.
+std::optional<double> number(const std::string& text) {
+    if (text.empty() || text.find_first_of(" \t\n") != std::string::npos) return {};
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(value)) return {};
+    return value;
+}
+
+}  // namespace
+
+SaverOptions readSaverOptions(const std::vector<std::string>& arguments, const char* saverWindow) {
+    SaverOptions options;
+    bool root = false;
+    std::optional<std::string> givenId;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        // xscreensaver hands its programs -root as --root.
+        const std::string name = argument.rfind("--", 0) == 0 ? argument.substr(1) : argument;
+        if (name == "-root") {
+            root = true;
+        } else if (name == "-window-id" || name == "-speed") {
+            if (i + 1 == arguments.size()) {
+                options.problem = argument + " needs a value";
+                return options;
+            }
+            const std::string& value = arguments[++i];
+            if (name == "-window-id") {
+                givenId = value;
+                continue;
+            }
+            const std::optional<double> speed = number(value);
+            if (!speed) {
+                options.problem = "the speed '" + value + "' is no number";
+                return options;
+            }
+            if (!(*speed >= slowestSpeed && *speed <= fastestSpeed)) {
+                options.problem = "the speed " + value + " is outside 0.5 to 20";
+                return options;
+            }
+            options.speed = *speed;
+        } else {
+            options.problem = "unknown option '" + argument + "'";
+            return options;
+        }
+    }
+    // -window-id wins; an empty variable names no window, as if it were not set.
+    const bool fromVariable = !givenId && saverWindow != nullptr && *saverWindow != '\0';
+    if (givenId || fromVariable) {
+        const std::string text = givenId ? *givenId : saverWindow;
+        const std::optional<unsigned long> id = windowId(text);
+        if (!id) {
+            options.problem =
+                (givenId ? "-window-id '" : "XSCREENSAVER_WINDOW '") + text + "' is no window id";
+            return options;
+        }
+        options.target = DrawingTarget::GivenWindow;
+        options.windowId = *id;
+    } else if (root) {
+        options.target = DrawingTarget::RootWindow;
+    }
+    return options;
+}
+
+float flightSpeed(double speed) {
+    // 0.1 rounds to the float nearest 0.1, tarnel's starting speed.
+    return static_cast<float>(0.1 * speed);
+}
