@@ -38,11 +38,14 @@ set(CPACK_TARNEL_STRIP ${CMAKE_STRIP})
 # Debian hardens the programs it ships by binding every symbol at start-up,
 # before the relocations are made read-only, and by checking the lengths
 # that the C library's string and printing functions write, where the
-# compiler knows them (which takes an optimised build).
+# compiler knows them (which takes an optimised build; under the sanitizers,
+# AddressSanitizer checks them itself).
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   foreach(program tarnel tarnel-saver)
     target_link_options(${program} PRIVATE LINKER:-z,now)
-    target_compile_definitions(${program} PRIVATE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+    if(NOT TARNEL_SANITIZE)
+      target_compile_definitions(${program} PRIVATE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+    endif()
   endforeach()
 endif()
 # Read by cpack before it packs: the time the package's archives and files

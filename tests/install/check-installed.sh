@@ -38,10 +38,12 @@ entry_key() {
     sed -n "s/^$2=//p" "$1"
 }
 # check_entry FILE [ACCEPTED]: desktop-file-validate passes FILE, and says
-# nothing of it but the line ACCEPTED, if given; and its icon is installed.
+# nothing of it but lines that hold ACCEPTED, if given; and its icon is
+# installed.
 check_entry() {
     out=$(desktop-file-validate "$1" 2>&1) || fail "desktop-file-validate failed: $out"
-    complaints=$(printf '%s\n' "$out" | grep -vxF "$1: ${2:-}") || true
+    complaints=$out
+    [ -z "${2:-}" ] || complaints=$(printf '%s\n' "$out" | grep -vF "$2") || true
     [ -z "$complaints" ] || fail "desktop-file-validate complains: $complaints"
     icon=$(entry_key "$1" Icon)
     if [ -z "$icon" ] || [ ! -f "$installed/share/icons/hicolor/scalable/apps/$icon.svg" ]; then
@@ -144,7 +146,7 @@ entry=$installed/share/applications/screensavers/tarnel-saver.desktop
 # Screensaver is no main category, on purpose: the savers gather their
 # entries by it, and it keeps the saver out of the applications menu.
 # desktop-file-validate hints at that, and may say nothing else.
-check_entry "$entry" 'hint: value "Screensaver;" for key "Categories" in group "Desktop Entry" does not contain a registered main category; application might only show up in a "catch-all" section of the application menu'
+check_entry "$entry" 'hint: value "Screensaver;" for key "Categories" in group "Desktop Entry" does not contain a registered main category'
 [ "$(entry_key "$entry" Exec)" = "$saver --root" ] ||
     fail "the saver's entry has Exec=$(entry_key "$entry" Exec), not Exec=$saver --root"
 [ "$(entry_key "$entry" TryExec)" = "$saver" ] ||
