@@ -12,15 +12,18 @@ Usage: app_test.py PAGE FOLDER PROGRAM PAGE_SCRIPT PAGE_BUILD... [-- unittest ar
                and -P: a second build of the folder comes from it
 Environment: TARNEL_WEB_BROWSER (scripts/web-browser), for Firefox.
 
-The app: its manifest and icons as Chromium reads them, the service worker's
-cache and how it is named, the page offline (Chromium's HTTP cache turned
-off) and in Firefox, an update to a second build, an install that fails, the
-app's window on a desktop and on a phone (a Chromium --app window, whose
+The app, served at a server's root and under a path beside another site:
+its manifest and icons as Chromium reads them, the service worker's cache
+and how it is named, the page offline (Chromium's HTTP cache turned off) and
+in Firefox; an update to a second build, with the HTTP cache off and behind
+a server that lets every file be cached for an hour; an install that fails,
+the app's window on a desktop and on a phone (a Chromium --app window, whose
 display-mode is standalone), the canvas's accessible name, and the single
 file, which is no app.
 """
 
 import contextlib
+import functools
 import hashlib
 import io
 import json
@@ -53,6 +56,9 @@ PAGE_BUILD = []
 # What the canvas's accessible name says.
 LABEL = "The Tower of Hanoi in 3-D: six coloured rings on three grey cones"
 WORKER = "service-worker.js"
+# Where a site beside other pages holds the app: the server's root is
+# another site's, which has nothing of the app's.
+PATH = "games/tarnel/"
 # The share of an icon's side that the middle circle of a maskable icon,
 # which every mask keeps, spans.
 SAFE_ZONE = 0.8
@@ -83,14 +89,17 @@ def version():
     return re.fullmatch(r"tarnel-(.+)-web", os.path.basename(os.path.normpath(FOLDER))).group(1)
 
 
+def digest(folder, name):
+    """The SHA-256 of a file in folder, in hexadecimal."""
+    with open(os.path.join(folder, name), "rb") as file:
+        return hashlib.sha256(file.read()).hexdigest()
+
+
 def cache_name(folder, files):
     """The cache that a build's worker must fill, by its naming rule: the
     version, then the first 16 digits of the SHA-256 of what sha256sum
     prints for the files, in the order of their names."""
-    listing = ""
-    for name in sorted(files):
-        with open(os.path.join(folder, name), "rb") as file:
-            listing += f"{hashlib.sha256(file.read()).hexdigest()}  {name}\n"
+    listing = "".join(f"{digest(folder, name)}  {name}\n" for name in sorted(files))
     return f"tarnel-{version()}-{hashlib.sha256(listing.encode()).hexdigest()[:16]}"
 
 
@@ -100,6 +109,58 @@ def needed_files(folder):
     with open(os.path.join(folder, "tarnel.webmanifest")) as manifest:
         icons = [icon["src"] for icon in json.load(manifest)["icons"]]
     return ["tarnel.html", "tarnel.js", "tarnel.wasm", "tarnel.webmanifest"] + icons
+
+
+@contextlib.contextmanager
+def app_server(folder, path=""):
+    """A web server for the app's folder at path on it: at its root, or
+    under the path, its root then another site's page alone; the folder's
+    URL."""
+    if not path:
+        with web_server(folder) as url:
+            yield url
+        return
+    site = tempfile.mkdtemp(prefix="tarnel-site-")
+    try:
+        with open(os.path.join(site, "index.html"), "w") as page:
+            page.write("<!DOCTYPE html><title>another site</title><p>Not tarnel.\n")
+        place = os.path.join(site, path.rstrip("/"))
+        os.makedirs(os.path.dirname(place))
+        os.symlink(os.path.abspath(folder), place)
+        with web_server(site) as url:
+            yield url + path
+    finally:
+        shutil.rmtree(site)
+
+
+# What the second build's script defines, which the first's does not.
+MARK = "tarnelSecondBuild"
+# A custom section, which no program reads, added to the end of the second
+# build's WebAssembly: its id 0, its size, its name's length and its name
+# (each length fits in one byte of LEB128).
+SECTION_NAME = b"tarnel-second-build"
+SECOND_SECTION = bytes([0, 1 + len(SECTION_NAME), len(SECTION_NAME)]) + SECTION_NAME
+
+
+@functools.cache
+def second_build():
+    """A second build of the folder, written once by the page's script from
+    the first build's program, its script and its WebAssembly each changed
+    as MARK and SECOND_SECTION say; the folder."""
+    work = tempfile.mkdtemp(prefix="tarnel-update-")
+    unittest.addModuleCleanup(shutil.rmtree, work)
+    program = os.path.join(work, "program")
+    os.mkdir(program)
+    for name in ("tarnel.js", "tarnel.wasm"):
+        shutil.copy(os.path.join(FOLDER, name), program)
+    with open(os.path.join(program, "tarnel.js"), "a") as script:
+        script.write(f"\nvar {MARK} = true;\n")
+    with open(os.path.join(program, "tarnel.wasm"), "ab") as wasm:
+        wasm.write(SECOND_SECTION)
+    second = os.path.join(work, "second")
+    subprocess.run(PAGE_BUILD + [f"-DBINARY_DIR={second}", f"-DPROGRAM={program}/tarnel.js", "-P", PAGE_SCRIPT],
+                   check=True, timeout=120, stdout=subprocess.DEVNULL, cwd=os.path.dirname(os.path.normpath(FOLDER)))
+    return os.path.join(second, os.path.basename(os.path.normpath(FOLDER)))
 
 
 def setUpModule():
@@ -133,6 +194,11 @@ class AppCase(BrowserCase):
             f"caches.open({json.dumps(name)}).then(c => c.keys()).then(r => r.map(q => q.url))"))
 
     @classmethod
+    def controlling_worker(cls):
+        """The script URL of the worker that controls the page, or None."""
+        return cls.driver.execute_script("var c = navigator.serviceWorker.controller; return c && c.scriptURL;")
+
+    @classmethod
     def worker_states(cls):
         return cls.driver.execute_script("return window.__workerStates || [];")
 
@@ -155,14 +221,18 @@ class AppCase(BrowserCase):
 
 
 class InstallTest(AppCase):
-    """The folder as Chromium first meets it: what its manifest says, what
-    it finds to install, and what the worker keeps."""
+    """The folder as Chromium first meets it, served at the server's root:
+    what its manifest says, what it finds to install, and what the worker
+    keeps."""
+    path = ""
 
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.url = cls.enterClassContext(web_server(FOLDER))
+        cls.url = cls.enterClassContext(app_server(FOLDER, cls.path))
         cls.visit(cls.url + "tarnel.html", worker=None)
+        cls.registered = cls.driver.execute_script(
+            "return __registered.map(function (url) { return new URL(url, location.href).href; });")
         cls.installability = cls.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})
         cls.manifest = cls.driver.execute_cdp_cmd("Page.getAppManifest", {})
         # What the worker does is seen by the tests that need it.
@@ -175,8 +245,7 @@ class InstallTest(AppCase):
         cls.first_controller = cls.driver.execute_script("return navigator.serviceWorker.controller;")
         cls.driver.refresh()
         cls.steady_picture()
-        cls.controller = cls.driver.execute_script(
-            "var c = navigator.serviceWorker.controller; return c && c.scriptURL;")
+        cls.controller = cls.controlling_worker()
 
     def test_installable(self):
         self.assertEqual(self.installability["installabilityErrors"], [], "Chromium's reasons not to install the app")
@@ -186,8 +255,11 @@ class InstallTest(AppCase):
         self.assertEqual(manifest["url"], self.url + "tarnel.webmanifest", "the manifest the page links")
         self.assertEqual(manifest["errors"], [], "the manifest's errors")
         read = manifest["manifest"]
+        # The scope, which the manifest leaves out, is the start URL's folder:
+        # the app's, not the server's root.
         for field, value in {"name": "tarnel", "display": "kStandalone", "startUrl": self.url + "tarnel.html",
-                             "backgroundColor": "rgba(0,0,0,1)", "themeColor": "rgba(0,0,0,1)"}.items():
+                             "scope": self.url, "backgroundColor": "rgba(0,0,0,1)",
+                             "themeColor": "rgba(0,0,0,1)"}.items():
             with self.subTest(field=field):
                 self.assertEqual(read.get(field), value, f"the manifest's {field}, as Chromium reads it")
         # What Chromium's reading leaves out, from the manifest as served.
@@ -240,22 +312,31 @@ class InstallTest(AppCase):
                          "the files cached")
 
     def test_a_worker_controls_the_page_after_one_reload(self):
+        self.assertEqual(self.registered, [self.url + WORKER], "the service worker the page registers")
         self.assertIsNone(self.not_activated)
         self.assertIsNone(self.first_controller, "a worker controls the first visit")
         self.assertEqual(self.controller, self.url + WORKER, "the worker controlling the page after a reload")
 
 
+class InstallUnderAPathTest(InstallTest):
+    """The folder as Chromium first meets it under a path, as a site beside
+    other pages serves it."""
+    path = PATH
+
+
 class OfflineTest(screens_test.NativeLike, AppCase):
-    """The page once the server has stopped, with Chromium's HTTP cache off,
-    so that only the worker's cache can answer."""
+    """The page once the server that served it at its root has stopped, with
+    Chromium's HTTP cache off, so that only the worker's cache can answer."""
+    path = ""
 
     @classmethod
     def setUpClass(cls):
         # Grabbed before any browser opens, so that no other window covers
         # the native one; held against as screens_test holds its pictures.
-        screens_test.natives[SIZE] = native_picture(page_test.PROGRAM)
+        if SIZE not in screens_test.natives:
+            screens_test.natives[SIZE] = native_picture(page_test.PROGRAM)
         super().setUpClass()
-        with web_server(FOLDER) as url:
+        with app_server(FOLDER, cls.path) as url:
             cls.url = url + "tarnel.html"
             cls.visit(cls.url)
             cls.online = cls.steady_picture()
@@ -285,49 +366,54 @@ class OfflineTest(screens_test.NativeLike, AppCase):
         wait_for("offline: the solve started by s", lambda: not same(self.picture(), first), seconds=10)
 
 
-class UpdateTest(AppCase):
-    """A second build, with a changed script, served in the place of the
-    first: the first visit with it online still runs the first build and
-    has its worker replace the first build's cache, and no other program's;
-    the next visit runs the second. The browser's HTTP cache is off, so that
-    what keeps the first build running is the worker's store alone."""
+class OfflineUnderAPathTest(OfflineTest):
+    """Offline, the page that a server served under a path."""
+    path = PATH
 
-    MARK = "tarnelSecondBuild"
-    OTHERS = "another-program"
+
+class UpdateCase(AppCase):
+    """The first build served from served/app, a link that the second build
+    replaces, by a server that sends the class's headers; the server stops
+    when server_stack closes."""
+    headers = None
 
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        work = tempfile.mkdtemp(prefix="tarnel-update-")
-        cls.addClassCleanup(shutil.rmtree, work)
-        program = os.path.join(work, "program")
-        os.mkdir(program)
-        build = os.path.dirname(os.path.normpath(FOLDER))
-        for name in ("tarnel.js", "tarnel.wasm"):
-            shutil.copy(os.path.join(FOLDER, name), program)
-        with open(os.path.join(program, "tarnel.js"), "a") as script:
-            script.write(f"\nvar {cls.MARK} = true;\n")
-        second = os.path.join(work, "second")
-        subprocess.run(PAGE_BUILD + [f"-DBINARY_DIR={second}", f"-DPROGRAM={program}/tarnel.js", "-P", PAGE_SCRIPT],
-                       check=True, timeout=120, stdout=subprocess.DEVNULL, cwd=build)
-        cls.second = os.path.join(second, os.path.basename(os.path.normpath(FOLDER)))
-        # The server serves served/app, a link to one build or the other.
-        served = os.path.join(work, "served")
-        os.mkdir(served)
+        cls.second = second_build()
+        served = tempfile.mkdtemp(prefix="tarnel-served-")
+        cls.addClassCleanup(shutil.rmtree, served)
         cls.link = os.path.join(served, "app")
         os.symlink(os.path.abspath(FOLDER), cls.link)
-        cls.url = cls.enterClassContext(web_server(served)) + "app/tarnel.html"
-        # The browser's HTTP cache would answer the first build's files on
-        # its own, as if the worker had: off, only the worker can.
-        cls.driver.execute_cdp_cmd("Network.enable", {})
-        cls.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+        cls.server_stack = contextlib.ExitStack()
+        cls.addClassCleanup(cls.server_stack.close)
+        cls.url = cls.server_stack.enter_context(web_server(served, cls.headers)) + "app/tarnel.html"
 
     def serve(self, folder):
         os.symlink(folder, self.link + ".new")
         os.replace(self.link + ".new", self.link)
 
     def second_build_runs(self):
-        return self.driver.execute_script(f"return typeof {self.MARK} !== 'undefined';")
+        return self.driver.execute_script(f"return typeof {MARK} !== 'undefined';")
+
+
+class UpdateTest(UpdateCase):
+    """A second build, with a changed script and WebAssembly, served in the
+    place of the first: the first visit with it online still runs the first
+    build and has its worker replace the first build's cache, and no other
+    program's; the next visit runs the second. The browser's HTTP cache is
+    off, so that what keeps the first build running is the worker's store
+    alone."""
+
+    OTHERS = "another-program"
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        # The browser's HTTP cache would answer the first build's files on
+        # its own, as if the worker had: off, only the worker can.
+        cls.driver.execute_cdp_cmd("Network.enable", {})
+        cls.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
 
     def test_the_visit_after_the_first_online_runs_the_new_build(self):
         first_cache = cache_name(FOLDER, needed_files(FOLDER))
@@ -351,6 +437,57 @@ class UpdateTest(AppCase):
         self.assertTrue(self.second_build_runs(), "the visit after the update: the second build's script not seen")
         self.assertEqual(sorted(self.caches()), updated, "the caches once the second build runs")
         self.assertPlays("the second build")
+
+
+class UpdateBehindAnHttpCacheTest(UpdateCase):
+    """The update from a server that lets every file be cached for an hour,
+    as many servers and CDNs do, with the browser's HTTP cache on: the
+    second build's worker stores the second build's files, not the first's
+    that the HTTP cache still holds, and offline the page runs the second
+    build."""
+    headers = {"Cache-Control": "max-age=3600"}
+
+    @classmethod
+    def cached_digests(cls, name):
+        """The SHA-256 of each file in the cache name, in hexadecimal, by
+        its URL."""
+        return dict(cls.promised(
+            f"caches.open({json.dumps(name)}).then(function (cache) {{"
+            "  return cache.keys().then(function (requests) {"
+            "    return Promise.all(requests.map(function (request) {"
+            "      return cache.match(request).then(answer => answer.arrayBuffer())"
+            "        .then(body => crypto.subtle.digest('SHA-256', body))"
+            "        .then(sum => [request.url, Array.from(new Uint8Array(sum),"
+            "                                              byte => byte.toString(16).padStart(2, '0')).join('')]);"
+            "    }));"
+            "  });"
+            "})"))
+
+    def test_the_second_build_s_worker_stores_the_second_build_s_files(self):
+        files = needed_files(self.second)
+        second_cache = cache_name(self.second, files)
+        self.visit(self.url)
+        self.serve(self.second)
+        self.visit(self.url, worker=None)
+        wait_for("the second build's cache in the place of the first's", lambda: self.caches() == [second_cache],
+                 seconds=60, seen=self.caches)
+
+        cached = self.cached_digests(second_cache)
+        folder_url = self.url.rsplit("/", 1)[0] + "/"
+        stale = []
+        for name in files:
+            kept = cached.get(folder_url + name)
+            if kept != digest(self.second, name):
+                whose = {None: "missing", digest(FOLDER, name): "the first build's"}.get(kept, "neither build's")
+                stale.append(f"{name}: {whose}")
+        self.assertEqual(stale, [], "files in the second build's cache that are not the second build's")
+
+        self.server_stack.close()
+        self.visit(self.url, worker=None)
+        self.assertEqual(self.controlling_worker(), folder_url + WORKER,
+                         "offline after the update: the worker controlling the page")
+        self.assertTrue(self.second_build_runs(), "offline after the update: the second build's script not seen")
+        self.assertPlays("offline, the second build")
 
 
 class FailedInstallTest(AppCase):

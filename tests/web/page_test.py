@@ -198,12 +198,27 @@ class BrowserCase(unittest.TestCase):
         return made
 
 
+# Python's web server for the folder argv[1], which sends the headers of the
+# JSON object argv[2] with every answer too.
+SERVER = """
+import functools, http.server, json, sys
+folder, headers = sys.argv[1], json.loads(sys.argv[2])
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def end_headers(self):
+        for name, value in headers.items():
+            self.send_header(name, value)
+        super().end_headers()
+http.server.test(functools.partial(Handler, directory=folder), port=0, bind="127.0.0.1")
+"""
+
+
 @contextlib.contextmanager
-def web_server(folder):
+def web_server(folder, headers=None):
     """Python's web server on the loopback, on a port it picks itself, for
-    folder; the URL of the folder."""
+    folder, sending the headers given (a dict) with every answer; the URL
+    of the folder."""
     server = subprocess.Popen(
-        [sys.executable, "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", folder],
+        [sys.executable, "-u", "-c", SERVER, folder, json.dumps(headers or {})],
         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     try:
         # "Serving HTTP on 127.0.0.1 port 43121 (http://127.0.0.1:43121/) ..."

@@ -223,7 +223,20 @@ Window viewableWindowNamed(Display* display, const std::string& wanted) {
     return 0;
 }
 
-// The pixels of a rectangle of a window, as red, green and blue.
+// The command that starts the program under test: the words of TARNEL_COMMAND,
+// split at spaces, when it is set (another platform's program, through its
+// emulator), else, or when native is set, the program of this build.
+std::vector<std::string> programCommand(bool native) {
+    const char* command = std::getenv("TARNEL_COMMAND");
+    if (native || command == nullptr || *command == '\0') return {TARNEL_PROGRAM};
+    std::vector<std::string> words;
+    std::istringstream text(command);
+    for (std::string word; text >> word;) words.push_back(word);
+    return words;
+}
+
+}  // namespace
+
 Frame readImage(Display* display, Window window, const Placement& area) {
     Frame frame;
     XImage* image =
@@ -245,20 +258,6 @@ Frame readImage(Display* display, Window window, const Placement& area) {
     XDestroyImage(image);
     return frame;
 }
-
-// The command that starts the program under test: the words of TARNEL_COMMAND,
-// split at spaces, when it is set (another platform's program, through its
-// emulator), else, or when native is set, the program of this build.
-std::vector<std::string> programCommand(bool native) {
-    const char* command = std::getenv("TARNEL_COMMAND");
-    if (native || command == nullptr || *command == '\0') return {TARNEL_PROGRAM};
-    std::vector<std::string> words;
-    std::istringstream text(command);
-    for (std::string word; text >> word;) words.push_back(word);
-    return words;
-}
-
-}  // namespace
 
 // An Xvfb on a free display, with one connection to it.
 class Xvfb {

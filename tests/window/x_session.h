@@ -109,6 +109,10 @@ struct Placement {
     int x, y, width, height;
 };
 
+// The pixels of a rectangle of a window, as red, green and blue; empty when
+// the window is not there.
+Frame readImage(Display* display, Window window, const Placement& area);
+
 // How a program is started. native: this build's own program, whatever
 // TARNEL_COMMAND names. displayOption: the server named by GLUT's -display
 // option, with DISPLAY empty.

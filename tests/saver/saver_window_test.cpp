@@ -1,0 +1,508 @@
+// The Linux screen saver as the savers run it, in a private X server: in a
+// window the test makes and names to it, as xscreensaver does through
+// XSCREENSAVER_WINDOW and other savers through -window-id, in the root
+// window, and in a window of its own. Its pictures are tarnel's at the same
+// size, pixel for pixel; tarnel itself draws them here first.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "layout_checks.h"
+#include "png_writer.h"
+#include "x_session.h"
+
+// Last, as x_session.h has Xlib: GLX, to find a visual GL cannot draw in.
+#include <GL/glx.h>
+
+namespace {
+
+constexpr seconds pictureTimeout{90};
+// At 20 times the starting speed a solve is under half a minute at 60
+// frames a second; a busy machine draws fewer.
+constexpr seconds fastSolveTimeout{150};
+constexpr milliseconds signalTimeout{1000};
+
+using Size = std::pair<int, int>;
+const Size square{512, 512};
+const Size wide{800, 450};
+
+std::string describeSize(const Size& size) {
+    return std::to_string(size.first) + " x " + std::to_string(size.second);
+}
+
+// The running test's name, fit for a file's: a parameter's slash is a dot.
+std::string testName() {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '.');
+    return name;
+}
+
+// The saver, started in the server with its output in files named after the test.
+class Saver {
+public:
+    Saver(const std::string& display, const std::vector<std::string>& arguments,
+          std::vector<std::string> environment = {}) {
+        outPath_ = testName() + "." + std::to_string(++count_) + ".stdout";
+        errPath_ = outPath_.substr(0, outPath_.size() - 7) + ".stderr";
+        std::vector<std::string> command{TARNEL_SAVER};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        // The test's own DISPLAY, if it gives one, comes later and wins.
+        environment.insert(environment.begin(), {"DISPLAY=" + display, "MESA_DEBUG=1"});
+        pid_ = spawn(command, environment, outPath_, errPath_);
+    }
+    ~Saver() {
+        if (pid_ > 0) killAndReap(pid_);
+    }
+    Saver(const Saver&) = delete;
+    Saver& operator=(const Saver&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // The wait status once it has ended within the timeout.
+    std::optional<int> waitForExit(milliseconds timeout) {
+        const std::optional<int> status = ::waitForExit(pid_, timeout);
+        if (status) pid_ = -1;
+        return status;
+    }
+    bool running() const { return pid_ > 0 && kill(pid_, 0) == 0; }
+    std::string output() const { return readFile(outPath_); }
+    std::string errors() const { return readFile(errPath_); }
+
+private:
+    static int count_;
+    pid_t pid_ = -1;
+    std::string outPath_, errPath_;
+};
+
+int Saver::count_ = 0;
+
+class SaverWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = new XServer(); }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override {
+        if (!server_->problem().empty()) GTEST_SKIP() << "no X server: " << server_->problem();
+    }
+    void TearDown() override {
+        for (Window window : windows_) XDestroyWindow(display(), window);
+        XSync(display(), False);
+    }
+
+    static const XServer& server() { return *server_; }
+    static Display* display() { return server_->display(); }
+    static const std::string& displayName() { return server_->name(); }
+
+    // A window of another program's, as a screen saver makes one, mapped
+    // at the given place; the default visual unless another is given.
+    Window makeWindow(const Size& size, int x = 0, int y = 0, const XVisualInfo* visual = nullptr) {
+        Display* d = display();
+        const int screen = DefaultScreen(d);
+        XSetWindowAttributes attributes{};
+        attributes.background_pixel = 0x404040;
+        attributes.border_pixel = 0;
+        attributes.colormap = XCreateColormap(
+            d, RootWindow(d, screen), visual != nullptr ? visual->visual : DefaultVisual(d, screen),
+            AllocNone);
+        const Window window =
+            XCreateWindow(d, RootWindow(d, screen), x, y, static_cast<unsigned>(size.first),
+                          static_cast<unsigned>(size.second), 0,
+                          visual != nullptr ? visual->depth : DefaultDepth(d, screen), InputOutput,
+                          visual != nullptr ? visual->visual : DefaultVisual(d, screen),
+                          CWBackPixel | CWBorderPixel | CWColormap, &attributes);
+        XMapWindow(d, window);
+        XSync(d, False);
+        windows_.push_back(window);
+        return window;
+    }
+    void destroyWindow(Window window) {
+        XDestroyWindow(display(), window);
+        XSync(display(), False);
+        windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+    }
+
+    static Frame grab(Window window) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display(), window, &attributes) == 0) return {};
+        return readImage(display(), window, {0, 0, attributes.width, attributes.height});
+    }
+
+    // Waits until the window shows the expected picture; else keeps the
+    // last one seen, and says where.
+    ::testing::AssertionResult awaitPicture(Window window, const Frame& expected,
+                                            const std::string& what, milliseconds timeout) {
+        Frame last;
+        if (waitUntil([&] { return (last = grab(window)) == expected; }, timeout)) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << "the window did not show " << what << " within " << timeout.count() / 1000
+               << " s; it shows " << last.width << " x " << last.height << ", kept in "
+               << keep(last, "saver") << ", and tarnel's in " << keep(expected, "tarnel");
+    }
+
+    std::string keep(const Frame& frame, const std::string& whose) {
+        const std::string path = testName() + "." + whose + "." + std::to_string(++kept_) + ".png";
+        std::vector<std::uint8_t> rgb;
+        for (const Rgb& pixel : frame.pixels) rgb.insert(rgb.end(), {pixel.r, pixel.g, pixel.b});
+        png::write(path, frame.width, frame.height, rgb);
+        return path;
+    }
+
+    // tarnel's own picture at that size, at the start or once a solve has
+    // ended, drawn in the same server; each is drawn once for the suite.
+    static const Frame& tarnelPicture(const Size& size, bool solved) {
+        const auto key = std::make_pair(size, solved);
+        auto found = tarnelPictures_.find(key);
+        if (found == tarnelPictures_.end()) {
+            found = tarnelPictures_.emplace(key, drawTarnel(size, solved)).first;
+        }
+        return found->second;
+    }
+
+    std::vector<Window> windows_;
+    int kept_ = 0;
+
+private:
+    static Frame drawTarnel(const Size& size, bool solved) {
+        Program tarnel(*server_, "tarnel", Launch{true});
+        if (!waitUntil([&] { return tarnel.findWindow(); }, pictureTimeout)) {
+            ADD_FAILURE() << "tarnel's window did not appear: " << tarnel.errors();
+            return {};
+        }
+        if (size != square) tarnel.resize(size.first, size.second);
+        if (solved) {
+            // Each j is 0.05 faster: 0.1 + 38 * 0.05 is 2, where a solve
+            // takes a few seconds; the speed leaves the last picture as it is.
+            tarnel.focus();
+            tarnel.type(letter('j'), 38);
+            tarnel.type(letter('s'));
+        }
+        // The picture once it is of that size, shows the stack where it must
+        // stand, and stands still: tarnel draws all the time.
+        Frame frame;
+        const bool drawn = waitUntil(
+            [&] {
+                frame = tarnel.grabFrame();
+                if (frame.width != size.first || frame.height != size.second) return false;
+                if (!stackMismatch(frame, solved ? 2 : 0).empty()) return false;
+                std::this_thread::sleep_for(milliseconds{300});
+                return tarnel.grabFrame() == frame;
+            },
+            solveTimeout());
+        EXPECT_TRUE(drawn) << "tarnel did not draw its " << (solved ? "finished" : "first")
+                           << " picture at " << describeSize(size);
+        tarnel.close();
+        return frame;
+    }
+    static milliseconds solveTimeout() { return seconds{300}; }
+
+    static XServer* server_;
+    static std::map<std::pair<Size, bool>, Frame> tarnelPictures_;
+};
+
+XServer* SaverWindow::server_ = nullptr;
+std::map<std::pair<Size, bool>, Frame> SaverWindow::tarnelPictures_;
+
+// How the window is named to the saver.
+enum class Naming { Variable, Option };
+
+std::vector<std::string> argumentsFor(Naming naming, Window window) {
+    std::ostringstream id;
+    id << "0x" << std::hex << window;
+    return naming == Naming::Option ? std::vector<std::string>{"-window-id", id.str()}
+                                    : std::vector<std::string>{"--root"};
+}
+
+std::vector<std::string> environmentFor(Naming naming, Window window) {
+    std::ostringstream id;
+    id << "0x" << std::hex << window;
+    return naming == Naming::Variable ? std::vector<std::string>{"XSCREENSAVER_WINDOW=" + id.str()}
+                                      : std::vector<std::string>{};
+}
+
+void expectQuietEnd(Saver& saver, const std::string& what) {
+    ASSERT_TRUE(saver.running()) << what
+                                 << ": the saver ended before it was stopped: " << saver.errors();
+    kill(saver.pid(), SIGTERM);
+    const std::optional<int> status = saver.waitForExit(signalTimeout);
+    ASSERT_TRUE(status) << what << ": SIGTERM did not end the saver within a second";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << what << ": SIGTERM ended it with " << describeStatus(*status);
+    EXPECT_EQ(saver.output(), "") << what;
+    EXPECT_EQ(saver.errors(), "") << what;
+}
+
+struct Given {
+    Naming naming;
+    Size size;
+};
+
+std::string nameOf(const ::testing::TestParamInfo<Given>& info) {
+    return std::string(info.param.naming == Naming::Variable ? "Variable" : "Option") +
+           std::to_string(info.param.size.first) + "x" + std::to_string(info.param.size.second);
+}
+
+class GivenWindow : public SaverWindow, public ::testing::WithParamInterface<Given> {};
+
+TEST_P(GivenWindow, ShowsTarnelsFirstPictureAtItsSizeAndEndsOnSigterm) {
+    const Given given = GetParam();
+    const Frame& expected = tarnelPicture(given.size, false);
+    const Window window = makeWindow(given.size);
+    Saver saver(displayName(), argumentsFor(given.naming, window),
+                environmentFor(given.naming, window));
+    EXPECT_TRUE(awaitPicture(
+        window, expected, "tarnel's first picture at " + describeSize(given.size), pictureTimeout));
+    expectQuietEnd(saver, "in the given window");
+}
+
+INSTANTIATE_TEST_SUITE_P(Saver, GivenWindow,
+                         ::testing::Values(Given{Naming::Variable, square},
+                                           Given{Naming::Variable, wide},
+                                           Given{Naming::Option, square},
+                                           Given{Naming::Option, wide}),
+                         nameOf);
+
+TEST_F(SaverWindow, FollowsTheGivenWindowsSize) {
+    // tarnel draws its pictures before any window of the test's covers its own.
+    const Frame& first = tarnelPicture(square, false);
+    const Frame& resized = tarnelPicture(wide, false);
+    const Window window = makeWindow(square);
+    Saver saver(displayName(), {}, environmentFor(Naming::Variable, window));
+    ASSERT_TRUE(awaitPicture(window, first, "the first picture", pictureTimeout));
+    XResizeWindow(display(), window, static_cast<unsigned>(wide.first),
+                  static_cast<unsigned>(wide.second));
+    XSync(display(), False);
+    EXPECT_TRUE(awaitPicture(window, resized, "tarnel's picture at the new size, 800 x 450",
+                             pictureTimeout));
+    expectQuietEnd(saver, "after the resize");
+}
+
+// A visual of the screen's depth that GL cannot draw in double-buffered with
+// depth, where the server has one.
+std::optional<XVisualInfo> visualGlCannotDrawIn(Display* display) {
+    XVisualInfo wanted{};
+    wanted.screen = DefaultScreen(display);
+    wanted.depth = DefaultDepth(display, wanted.screen);
+    wanted.c_class = TrueColor;
+    int count = 0;
+    XVisualInfo* visuals = XGetVisualInfo(
+        display, VisualScreenMask | VisualDepthMask | VisualClassMask, &wanted, &count);
+    std::optional<XVisualInfo> found;
+    for (int i = 0; i < count && !found; ++i) {
+        int usesGl = 0, doubleBuffered = 0, depth = 0;
+        glXGetConfig(display, &visuals[i], GLX_USE_GL, &usesGl);
+        glXGetConfig(display, &visuals[i], GLX_DOUBLEBUFFER, &doubleBuffered);
+        glXGetConfig(display, &visuals[i], GLX_DEPTH_SIZE, &depth);
+        if (usesGl == 0 || doubleBuffered == 0 || depth == 0) found = visuals[i];
+    }
+    if (visuals != nullptr) XFree(visuals);
+    return found;
+}
+
+int childCount(Display* display, Window window) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, window, &root, &parent, &children, &count);
+    if (children != nullptr) XFree(children);
+    return static_cast<int>(count);
+}
+
+TEST_F(SaverWindow, CoversAWindowGlCannotDrawInWithAChildThatCan) {
+    const std::optional<XVisualInfo> visual = visualGlCannotDrawIn(display());
+    if (!visual) GTEST_SKIP() << "the X server has no visual that GL cannot draw in";
+    const Frame& first = tarnelPicture(wide, false);
+    const Frame& resized = tarnelPicture(square, false);
+    const Window window = makeWindow(wide, 0, 0, &*visual);
+    Saver saver(displayName(), {}, environmentFor(Naming::Variable, window));
+    EXPECT_TRUE(awaitPicture(window, first, "tarnel's first picture", pictureTimeout));
+    EXPECT_EQ(childCount(display(), window), 1) << "the saver's own window, over the given one";
+    // The child follows the window's size, as the window itself would be followed.
+    XResizeWindow(display(), window, static_cast<unsigned>(square.first),
+                  static_cast<unsigned>(square.second));
+    XSync(display(), False);
+    EXPECT_TRUE(awaitPicture(window, resized, "tarnel's picture at 512 x 512", pictureTimeout));
+    destroyWindow(window);
+    const std::optional<int> status = saver.waitForExit(exitTimeout);
+    ASSERT_TRUE(status) << "destroying the window did not end the saver";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeStatus(*status);
+    EXPECT_EQ(saver.errors(), "");
+}
+
+TEST_F(SaverWindow, EndsWhenTheWindowItDrawsInIsDestroyed) {
+    const Frame& first = tarnelPicture(square, false);
+    const Window window = makeWindow(square);
+    Saver saver(displayName(), argumentsFor(Naming::Option, window));
+    ASSERT_TRUE(awaitPicture(window, first, "the first picture", pictureTimeout));
+    ASSERT_EQ(childCount(display(), window), 0)
+        << "the default visual takes GL: no child is needed";
+    destroyWindow(window);
+    const std::optional<int> status = saver.waitForExit(exitTimeout);
+    ASSERT_TRUE(status) << "destroying the window did not end the saver";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeStatus(*status);
+    EXPECT_EQ(saver.errors(), "");
+}
+
+TEST_F(SaverWindow, DrawsTheRootWindowWithRootAndEndsOnSigint) {
+    const Window root = DefaultRootWindow(display());
+    const Size screen{DisplayWidth(display(), DefaultScreen(display())),
+                      DisplayHeight(display(), DefaultScreen(display()))};
+    const Frame& expected = tarnelPicture(screen, false);
+    Saver saver(displayName(), {"-root"});
+    EXPECT_TRUE(awaitPicture(root, expected, "tarnel's first picture at the screen's size",
+                             pictureTimeout));
+    kill(saver.pid(), SIGINT);
+    const std::optional<int> status = saver.waitForExit(signalTimeout);
+    ASSERT_TRUE(status) << "SIGINT did not end the saver within a second";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeStatus(*status);
+}
+
+TEST_F(SaverWindow, OpensAWindowOfItsOwnTitledTarnelWhichClosingEnds) {
+    // Program starts what TARNEL_COMMAND names: here the saver, with no options.
+    setenv("TARNEL_COMMAND", TARNEL_SAVER, 1);
+    const Frame& expected = tarnelPicture(square, false);
+    Program saver(server(), "own-window");
+    unsetenv("TARNEL_COMMAND");
+    ASSERT_TRUE(waitUntil([&] { return saver.findWindow(); }, pictureTimeout))
+        << "no window named tarnel: " << saver.errors();
+    Frame frame;
+    EXPECT_TRUE(waitUntil([&] { return (frame = saver.grabFrame()) == expected; }, pictureTimeout))
+        << "its window is not tarnel's first picture at 512 x 512; it is " << frame.width << " x "
+        << frame.height << ", kept in " << keep(frame, "saver");
+    const std::optional<int> status = saver.close();
+    ASSERT_TRUE(status) << "closing the window did not end the saver";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeStatus(*status);
+    EXPECT_EQ(saver.errors(), "");
+}
+
+TEST_F(SaverWindow, RestsOnTheRightAfterAFastSolveAsTarnelEndsThenStartsAgain) {
+    const Frame& first = tarnelPicture(square, false);
+    for (const Size& size : {square, wide}) tarnelPicture(size, true);
+    // Both sizes at once, each window in a place of its own on the screen.
+    const Window squareWindow = makeWindow(square, 0, 0);
+    const Window wideWindow = makeWindow(wide, 0, square.second + 20);
+    Saver squareSaver(displayName(), {"--speed", "20"},
+                      environmentFor(Naming::Variable, squareWindow));
+    Saver wideSaver(displayName(), {"-speed", "20", "-window-id", std::to_string(wideWindow)});
+    for (const auto& [window, size] :
+         {std::make_pair(squareWindow, square), std::make_pair(wideWindow, wide)}) {
+        EXPECT_TRUE(awaitPicture(window, tarnelPicture(size, true),
+                                 "tarnel's finished stack at " + describeSize(size),
+                                 fastSolveTimeout));
+    }
+    // About 5 s on the right, and the stack is back on the left.
+    EXPECT_TRUE(awaitPicture(squareWindow, first, "the first picture again", seconds{60}));
+    expectQuietEnd(squareSaver, "at 512 x 512");
+    expectQuietEnd(wideSaver, "at 800 x 450");
+}
+
+// The times of the swaps that the swap clock has written so far.
+std::vector<long long> swapTimes(const std::string& log) {
+    std::vector<long long> times;
+    std::istringstream lines(readFile(log));
+    for (long long time = 0; lines >> time;) times.push_back(time);
+    return times;
+}
+
+// The most swaps within any one second: [t, t + 1 s) from each swap on.
+std::size_t mostInOneSecond(const std::vector<long long>& times) {
+    std::size_t most = 0;
+    for (std::size_t first = 0, last = 0; first < times.size(); ++first) {
+        while (last < times.size() && times[last] < times[first] + 1000000000LL) ++last;
+        most = std::max(most, last - first);
+    }
+    return most;
+}
+
+TEST_F(SaverWindow, NeverDrawsMoreThan61FramesInAnySecond) {
+    const Window window = makeWindow(square);
+    const std::string log = std::string(getcwd(nullptr, 0)) + "/swaps.log";
+    std::remove(log.c_str());
+    Saver saver(displayName(), argumentsFor(Naming::Option, window),
+                {"LD_PRELOAD=" TARNEL_SWAP_CLOCK, "TARNEL_SWAP_LOG=" + log});
+    std::vector<long long> times;
+    const bool threeSeconds = waitUntil(
+        [&] {
+            times = swapTimes(log);
+            return times.size() > 1 && times.back() - times.front() >= 3000000000LL;
+        },
+        pictureTimeout);
+    ASSERT_TRUE(threeSeconds) << "the saver swapped " << times.size() << " times; see "
+                              << saver.errors();
+    EXPECT_LE(mostInOneSecond(times), 61u)
+        << times.size() << " swaps over " << (times.back() - times.front()) / 1000000 << " ms";
+    expectQuietEnd(saver, "counted");
+}
+
+struct BadInput {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    std::string error;  // the one line on stderr; GONE stands for the gone window's id
+};
+
+TEST_F(SaverWindow, RefusesBadInputWithOneLineAndAnErrorStatus) {
+    // A window that was there and is no longer: no other window takes its id.
+    const Window window = makeWindow(square);
+    destroyWindow(window);
+    std::ostringstream gone;
+    gone << "0x" << std::hex << window;
+    const BadInput cases[] = {
+        {"a variable that is no number",
+         {"-root"},
+         {"XSCREENSAVER_WINDOW=zz"},
+         "XSCREENSAVER_WINDOW 'zz' is no window id"},
+        {"an option that is no number",
+         {"-window-id", "0x6000zz"},
+         {},
+         "-window-id '0x6000zz' is no window id"},
+        {"a variable's window that does not exist",
+         {},
+         {"XSCREENSAVER_WINDOW=GONE"},
+         "no window GONE"},
+        {"an option's window that does not exist",
+         {"--window-id", std::to_string(window)},
+         {},
+         "no window GONE"},
+        {"an unknown option", {"--fast"}, {}, "unknown option '--fast'"},
+        {"a speed too high", {"-speed", "21"}, {}, "the speed 21 is outside 0.5 to 20"},
+        {"a speed that is no number", {"-speed", "x"}, {}, "the speed 'x' is no number"},
+        {"no display", {}, {"DISPLAY=:4999"}, "cannot open the display ':4999'"},
+    };
+    for (const BadInput& c : cases) {
+        std::vector<std::string> environment;
+        for (std::string variable : c.environment) {
+            const std::size_t at = variable.find("GONE");
+            if (at != std::string::npos) variable.replace(at, 4, gone.str());
+            environment.push_back(variable);
+        }
+        std::string error = c.error;
+        if (error.find("GONE") != std::string::npos)
+            error.replace(error.find("GONE"), 4, gone.str());
+        Saver saver(displayName(), c.arguments, environment);
+        const std::optional<int> status = saver.waitForExit(exitTimeout);
+        ASSERT_TRUE(status) << c.what << ": the saver went on";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0)
+            << c.what << ": it ended with " << describeStatus(*status);
+        EXPECT_EQ(saver.errors(), "tarnel-saver: " + error + "\n") << c.what;
+        EXPECT_EQ(saver.output(), "") << c.what;
+    }
+    struct stat core {};
+    EXPECT_NE(stat("core", &core), 0) << "a core file was left";
+}
+
+}  // namespace
