@@ -75,10 +75,12 @@ arm64:
 	cmake --build $(ARM64_DIR) --parallel $(JOBS)
 	cd $(ARM64_DIR) && umask 022 && cpack -G DEB
 
-# The arm64 tests, under qemu: the logic tests, the package, and the first
-# picture, checked by the native build's picture test. Reported skipped, by
+# The arm64 tests, under qemu: the logic tests, the package, the screen
+# saver's refusals, and the first picture of the program and of the saver,
+# checked by the native build's picture test. Reported skipped, by
 # name, where the tools cannot be had.
-ARM64_TESTS = puzzle_test solver_test animation_test shell_test load_values_test package reproducible first_picture
+ARM64_TESTS = puzzle_test solver_test animation_test shell_test load_values_test package reproducible first_picture \
+	saver_refusals saver_first_picture
 ARM64_TOOLS = aarch64-linux-gnu-g++ aarch64-linux-gnu-strip qemu-aarch64 dpkg-shlibdeps lintian Xvfb git
 test-arm64: DEPS = test
 test-arm64: build

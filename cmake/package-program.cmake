@@ -1,8 +1,8 @@
 # Run by CPack after it installs into its staging tree and before it packs
 # that tree. Debian keeps games in /usr/games, so the program moves there from
 # /usr/bin, and the menu entry names it by that path: it starts it whatever
-# PATH the desktop session has. The program also loses the compilers' version
-# notes, which the plain strip of the install keeps.
+# PATH the desktop session has. The program and the screen saver also lose
+# the compilers' version notes, which the plain strip of the install keeps.
 set(usr ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr)
 if(NOT EXISTS ${usr}/bin/tarnel)
   message(FATAL_ERROR "the staging tree has no usr/bin/tarnel to move to usr/games")
@@ -15,11 +15,13 @@ if(left)
 endif()
 file(REMOVE_RECURSE ${usr}/bin)
 
-execute_process(COMMAND ${CPACK_TARNEL_STRIP} --remove-section=.comment --remove-section=.note
-                        ${usr}/games/tarnel RESULT_VARIABLE failed)
-if(failed)
-  message(FATAL_ERROR "${CPACK_TARNEL_STRIP} could not remove the notes from the program")
-endif()
+foreach(program ${usr}/games/tarnel ${usr}/libexec/xscreensaver/tarnel-saver)
+  execute_process(COMMAND ${CPACK_TARNEL_STRIP} --remove-section=.comment --remove-section=.note
+                          ${program} RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${CPACK_TARNEL_STRIP} could not remove the notes from ${program}")
+  endif()
+endforeach()
 
 set(desktop ${usr}/share/applications/tarnel.desktop)
 file(READ ${desktop} entry)

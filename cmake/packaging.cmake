@@ -13,7 +13,10 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Three grey cones and six coloured rings in one window: press s and tarnel
 solves the puzzle by the iterative rule and flies every ring up, across and
 down, 63 moves, until the stack stands on the right-hand cone. The keyboard
-moves the eye and sets the speed.")
+moves the eye and sets the speed.
+
+tarnel-saver shows the same solve, again and again, as a screen saver for
+xscreensaver and the screen savers of MATE, Xfce and Cinnamon.")
 tarnel_maintainer(CPACK_PACKAGE_CONTACT)
 if(CPACK_PACKAGE_CONTACT STREQUAL TARNEL_DEFAULT_MAINTAINER)
   if(DEFINED ENV{DEBFULLNAME} OR DEFINED ENV{DEBEMAIL})
@@ -33,9 +36,17 @@ if(NOT CMAKE_STRIP)
 endif()
 set(CPACK_TARNEL_STRIP ${CMAKE_STRIP})
 # Debian hardens the programs it ships by binding every symbol at start-up,
-# before the relocations are made read-only.
+# before the relocations are made read-only, and by checking the lengths
+# that the C library's string and printing functions write, where the
+# compiler knows them (which takes an optimised build; under the sanitizers,
+# AddressSanitizer checks them itself).
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  target_link_options(tarnel PRIVATE LINKER:-z,now)
+  foreach(program tarnel tarnel-saver)
+    target_link_options(${program} PRIVATE LINKER:-z,now)
+    if(NOT TARNEL_SANITIZE)
+      target_compile_definitions(${program} PRIVATE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+    endif()
+  endforeach()
 endif()
 # Read by cpack before it packs: the time the package's archives and files
 # carry.
@@ -49,7 +60,9 @@ set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package-program.cmake
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Depends comes from the libraries the binary links (dpkg-shlibdeps).
+# Depends comes from the libraries the programs link (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The screen saver wants a saver to run it.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS xscreensaver)
 
 include(CPack)

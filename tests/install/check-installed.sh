@@ -4,8 +4,10 @@
 # exactly the listed files, a desktop entry that validates and starts the
 # program, a well-formed icon, an AppStream entry that validates and names
 # them, a man page that renders cleanly, is dated by the newest release and
-# documents every key and the licence, and the copyright and changelog in
-# Debian's formats, made from LICENSE and CHANGELOG.md.
+# documents every key and the licence; the screen saver where the savers look,
+# its entry for them and its settings for xscreensaver's, and its man page;
+# and the copyright and changelog in Debian's formats, made from LICENSE and
+# CHANGELOG.md.
 # Usage: check-installed.sh ROOT PREFIX PROGRAM VERSION SOURCE_DIR
 set -eu
 root=$1
@@ -31,20 +33,32 @@ found:
 $found"
 [ -x "$installed/$program" ] || fail "$program is not executable"
 
+# entry_key FILE KEY: the value of KEY in the desktop entry FILE.
+entry_key() {
+    sed -n "s/^$2=//p" "$1"
+}
+# check_entry FILE [ACCEPTED]: desktop-file-validate passes FILE, and says
+# nothing of it but lines that hold ACCEPTED, if given; and its icon is
+# installed.
+check_entry() {
+    out=$(desktop-file-validate "$1" 2>&1) || fail "desktop-file-validate failed: $out"
+    complaints=$out
+    [ -z "${2:-}" ] || complaints=$(printf '%s\n' "$out" | grep -vF "$2") || true
+    [ -z "$complaints" ] || fail "desktop-file-validate complains: $complaints"
+    icon=$(entry_key "$1" Icon)
+    if [ -z "$icon" ] || [ ! -f "$installed/share/icons/hicolor/scalable/apps/$icon.svg" ]; then
+        fail "Icon=$icon in $(basename "$1") is not an installed icon"
+    fi
+}
 desktop=$installed/share/applications/tarnel.desktop
-out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate failed: $out"
-[ -z "$out" ] || fail "desktop-file-validate complains: $out"
+check_entry "$desktop"
 # A program in bin/ is found on PATH by its name; anywhere else the menu
 # entry names it by its whole path.
-exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+exec_line=$(entry_key "$desktop" Exec)
 if [ "$program" = bin/tarnel ]; then
     [ "$exec_line" = tarnel ] || fail "Exec=$exec_line, not Exec=tarnel"
 else
     [ "$exec_line" = "$prefix/$program" ] || fail "Exec=$exec_line, not Exec=$prefix/$program"
-fi
-icon=$(sed -n 's/^Icon=//p' "$desktop")
-if [ -z "$icon" ] || [ ! -f "$installed/share/icons/hicolor/scalable/apps/$icon.svg" ]; then
-    fail "Icon=$icon is not an installed icon"
 fi
 
 xmllint --noout "$installed/share/icons/hicolor/scalable/apps/tarnel.svg" || fail "the icon is not well-formed"
@@ -84,30 +98,103 @@ release=$(sed -n 's/^## \([^ ]*\) - \(.*\)$/\1 \2/p' "$source/CHANGELOG.md" | he
 listed="$(value '/component/releases/release[1]/@version') $(value '/component/releases/release[1]/@date')"
 [ "$listed" = "$release" ] || fail "the AppStream entry's newest release is '$listed', not '$release'"
 
-page=$(gzip -dc "$installed/share/man/man6/tarnel.6.gz")
-# -ww turns on every warning; man renders for a terminal, so check that device.
-out=$(printf '%s\n' "$page" | groff -man -ww -z -Tutf8 2>&1) || fail "groff failed: $out"
-[ -z "$out" ] || fail "groff warns about the man page: $out"
-printf '%s\n' "$page" | grep -q "^\.TH TARNEL 6 .*\"tarnel $version\"" ||
-    fail "the man page's title line lacks section 6 or version $version"
-# Dated, like the changelog and the AppStream entry, by the newest release.
-title=$(printf '%s\n' "$page" | grep '^\.TH ')
-[ "$(printf '%s\n' "$title" | awk '{ print $4 }')" = "${release#* }" ] ||
-    fail "the man page's date is not ${release#* }, the day of the newest release: $title"
-for section in NAME SYNOPSIS DESCRIPTION KEYS OPTIONS ENVIRONMENT 'EXIT STATUS' COPYRIGHT 'SEE ALSO'; do
-    printf '%s\n' "$page" | grep -qx "\.SH $section" || fail "the man page has no $section section"
-done
+notice=$(grep '^Copyright ' "$source/LICENSE")
+# check_man_page NAME SECTION...: sets page to man6/NAME.6, which renders
+# cleanly, is titled NAME in section 6 of this version and dated by the
+# newest release, has every SECTION, and carries LICENSE's copyright line.
+check_man_page() {
+    name=$1
+    shift
+    page=$(gzip -dc "$installed/share/man/man6/$name.6.gz") || fail "$name.6.gz is not gzip"
+    # -ww turns on every warning; man renders for a terminal, so check that device.
+    out=$(printf '%s\n' "$page" | groff -man -ww -z -Tutf8 2>&1) || fail "groff failed on $name.6: $out"
+    [ -z "$out" ] || fail "groff warns about the man page $name.6: $out"
+    title=$(printf '%s\n' "$page" | grep '^\.TH ') || fail "the man page $name.6 has no title line"
+    upper=$(printf '%s' "$name" | tr '[:lower:]' '[:upper:]')
+    printf '%s\n' "$title" | grep -q "^\.TH $upper 6 .*\"tarnel $version\"" ||
+        fail "the man page $name.6's title line lacks $upper, section 6 or version $version: $title"
+    # Dated, like the changelog and the AppStream entry, by the newest release.
+    [ "$(printf '%s\n' "$title" | awk '{ print $4 }')" = "${release#* }" ] ||
+        fail "the man page $name.6's date is not ${release#* }, the day of the newest release: $title"
+    for section in NAME SYNOPSIS DESCRIPTION "$@" COPYRIGHT 'SEE ALSO'; do
+        printf '%s\n' "$page" | grep -qx "\.SH $section" || fail "the man page $name.6 has no $section section"
+    done
+    copyright_section=$(printf '%s\n' "$page" | sed -n '/^\.SH COPYRIGHT$/,/^\.SH /p')
+    printf '%s\n' "$copyright_section" | grep -qxF "$notice." ||
+        fail "the man page $name.6's COPYRIGHT section lacks '$notice'"
+    printf '%s\n' "$copyright_section" | grep -q 'MIT licence' ||
+        fail "the man page $name.6 does not name the MIT licence"
+}
+# The tags of SECTION's .TP list in the page, in order, each followed by a blank.
+tags() {
+    printf '%s\n' "$page" | awk -v wanted="$1" '/^\.SH / { section = substr($0, 5) }
+        previous == ".TP" && section == wanted { printf "%s ", $2 } { previous = $0 }'
+}
+
+check_man_page tarnel KEYS OPTIONS ENVIRONMENT 'EXIT STATUS'
 printf '%s\n' "$page" | grep -q 'no options of its own' || fail "the man page does not say there are no options"
 printf '%s\n' "$page" | grep -qx '\.B DISPLAY' || fail "the man page does not explain DISPLAY"
-# The tags of the KEYS list, in order: every key the program reads, no other.
-keys=$(printf '%s\n' "$page" |
-    awk '/^\.SH / { section = $2 } previous == ".TP" && section == "KEYS" { printf "%s ", $2 } { previous = $0 }')
-[ "$keys" = "s r j k x X y Y z Z " ] || fail "the man page's KEYS list is '$keys'"
-notice=$(grep '^Copyright ' "$source/LICENSE")
-copyright_section=$(printf '%s\n' "$page" | sed -n '/^\.SH COPYRIGHT$/,/^\.SH /p')
-printf '%s\n' "$copyright_section" | grep -qxF "$notice." ||
-    fail "the man page's COPYRIGHT section lacks '$notice'"
-printf '%s\n' "$copyright_section" | grep -q 'MIT licence' || fail "the man page does not name the MIT licence"
+# Every key the program reads, no other.
+[ "$(tags KEYS)" = "s r j k x X y Y z Z " ] || fail "the man page's KEYS list is '$(tags KEYS)'"
+
+# The screen saver, where xscreensaver and the savers that share its
+# programs look for them, by its whole path in its entry for the savers of
+# MATE, Xfce and Cinnamon.
+saver=$prefix/libexec/xscreensaver/tarnel-saver
+[ -x "$root$saver" ] || fail "$saver is not executable"
+entry=$installed/share/applications/screensavers/tarnel-saver.desktop
+# Screensaver is no main category, on purpose: the savers gather their
+# entries by it, and it keeps the saver out of the applications menu.
+# desktop-file-validate hints at that, and may say nothing else.
+check_entry "$entry" 'hint: value "Screensaver;" for key "Categories" in group "Desktop Entry" does not contain a registered main category'
+[ "$(entry_key "$entry" Exec)" = "$saver --root" ] ||
+    fail "the saver's entry has Exec=$(entry_key "$entry" Exec), not Exec=$saver --root"
+[ "$(entry_key "$entry" TryExec)" = "$saver" ] ||
+    fail "the saver's entry has TryExec=$(entry_key "$entry" TryExec), not TryExec=$saver"
+[ "$(entry_key "$entry" Categories)" = 'Screensaver;' ] ||
+    fail "the saver's entry is in the categories '$(entry_key "$entry" Categories)', not Screensaver;"
+for desktop_name in MATE XFCE X-Cinnamon; do
+    case ";$(entry_key "$entry" OnlyShowIn)" in
+    *";$desktop_name;"*) ;;
+    *) fail "the saver's entry is not shown in $desktop_name: OnlyShowIn=$(entry_key "$entry" OnlyShowIn)" ;;
+    esac
+done
+
+# Its settings for xscreensaver's settings tool, which finds them by the
+# program's name: the speed, from 0.5 to 20, 1 by default, on a slider.
+config=$installed/share/xscreensaver/config/tarnel-saver.xml
+xmllint --noout "$config" || fail "the saver's settings for xscreensaver are not well-formed"
+setting() {
+    xmllint --xpath "string($1)" "$config"
+}
+[ "$(setting /screensaver/@name)" = tarnel-saver ] ||
+    fail "the saver's settings are named '$(setting /screensaver/@name)', not tarnel-saver"
+[ -n "$(setting /screensaver/@_label)" ] || fail "the saver's settings give it no label"
+[ "$(setting /screensaver/command/@arg)" = --root ] ||
+    fail "the saver's settings pass '$(setting /screensaver/command/@arg)', not --root"
+[ "$(setting 'count(/screensaver/number)')" = 1 ] ||
+    fail "the saver's settings have $(setting 'count(/screensaver/number)') numbers, not the speed alone"
+speed="/screensaver/number[@id='speed']"
+actual="$(setting "$speed/@type") $(setting "$speed/@arg") $(setting "$speed/@low") $(setting "$speed/@high") $(setting "$speed/@default")"
+[ "$actual" = 'slider --speed % 0.5 20 1' ] ||
+    fail "the saver's speed setting is '$actual' (type, argument, low, high, default), not 'slider --speed % 0.5 20 1'"
+[ -n "$(setting /screensaver/_description)" ] || fail "the saver's settings have no description"
+
+check_man_page tarnel-saver 'THE LOOP' OPTIONS ENVIRONMENT FILES 'EXIT STATUS'
+# Every option the saver reads, and the variables.
+[ "$(tags OPTIONS)" = '\-root \-window\-id \-speed ' ] || fail "the saver's man page's OPTIONS list is '$(tags OPTIONS)'"
+[ "$(tags ENVIRONMENT)" = 'XSCREENSAVER_WINDOW DISPLAY ' ] ||
+    fail "the saver's man page's ENVIRONMENT list is '$(tags ENVIRONMENT)'"
+printf '%s\n' "$page" | grep -q 'from 0\.5 to 20, by default 1\.$' ||
+    fail "the saver's man page does not give the speed's range, 0.5 to 20, and its default, 1"
+for rest in 'for 120 frames' 'for 300 frames'; do
+    printf '%s\n' "$page" | sed -n '/^\.SH THE LOOP$/,/^\.SH /p' | grep -q "$rest" ||
+        fail "the saver's man page's loop does not rest $rest"
+done
+exit_section=$(printf '%s\n' "$page" | sed -n '/^\.SH EXIT STATUS$/,/^\.SH /p')
+for said in 'status 0' SIGTERM 'standard error' 'status 1'; do
+    printf '%s\n' "$exit_section" | grep -q "$said" || fail "the saver's man page's EXIT STATUS does not say '$said'"
+done
 
 # The copyright file: one paragraph for all files, LICENSE's holders and, as
 # the field's continuation lines, LICENSE's text.

@@ -37,6 +37,7 @@ Version $version
 Architecture $architecture
 Section games
 Priority optional
+Suggests xscreensaver
 EOF_FIELDS
 maintainer=$(dpkg-deb -f "$deb" Maintainer)
 # Without DEBFULLNAME and DEBEMAIL, an address that nobody reads.
@@ -58,9 +59,11 @@ listing=$(dpkg-deb -c "$deb")
 files=$(printf '%s\n' "$listing" | awk '$1 !~ /^d/ { sub(/^\.\/usr\//, "", $6); print $6 }' | sort)
 [ "$files" = "$(sed 's|^bin/tarnel$|games/tarnel|' "$source/tests/install/installed-files" | sort)" ] ||
     fail "the package holds other files: $listing"
-# Everything belongs to root; the program alone is executable.
-wrong=$(printf '%s\n' "$listing" | awk '$2 != "root/root" ||
-    $1 != ($6 ~ /\/$/ ? "drwxr-xr-x" : $6 == "./usr/games/tarnel" ? "-rwxr-xr-x" : "-rw-r--r--")')
+# Everything belongs to root; the program and the screen saver alone are
+# executable.
+programs='./usr/games/tarnel ./usr/libexec/xscreensaver/tarnel-saver'
+wrong=$(printf '%s\n' "$listing" | awk -v programs=" $programs " '$2 != "root/root" ||
+    $1 != ($6 ~ /\/$/ ? "drwxr-xr-x" : index(programs, " " $6 " ") ? "-rwxr-xr-x" : "-rw-r--r--")')
 [ -z "$wrong" ] || fail "wrong owners or modes: $wrong"
 
 # Reproducible archives: every entry stamped with the time of the last commit
@@ -114,13 +117,15 @@ $dpkg -i "$deb" >"$tmp/dpkg.log" 2>&1 || fail "dpkg -i failed: $(cat "$tmp/dpkg.
 status=$(dpkg --root="$root" -s tarnel | sed -n 's/^Status: //p')
 [ "$status" = "install ok installed" ] || fail "dpkg says '$status'"
 sh "$source/tests/install/check-installed.sh" "$root" /usr games/tarnel "$version" "$source"
-# Stripped as Debian strips: no symbols, no debug information, no compiler notes.
-sections=$(readelf -S "$root/usr/games/tarnel" | grep -o -e '\.symtab' -e '\.debug_[a-z_]*' -e '\.comment' |
-    sort -u | tr '\n' ' ')
-[ -z "$sections" ] || fail "the packaged program still has the sections $sections"
-# Hardened as Debian hardens: every symbol bound at start-up.
-readelf -d "$root/usr/games/tarnel" | grep -q BIND_NOW ||
-    fail "the packaged program does not bind its symbols at start-up (-z now)"
+for program in $programs; do
+    # Stripped as Debian strips: no symbols, no debug information, no compiler notes.
+    sections=$(readelf -S "$root/$program" | grep -o -e '\.symtab' -e '\.debug_[a-z_]*' -e '\.comment' |
+        sort -u | tr '\n' ' ')
+    [ -z "$sections" ] || fail "the packaged $program still has the sections $sections"
+    # Hardened as Debian hardens: every symbol bound at start-up.
+    readelf -d "$root/$program" | grep -q BIND_NOW ||
+        fail "the packaged $program does not bind its symbols at start-up (-z now)"
+done
 # The changelog is signed by the package's maintainer.
 signer=$(gzip -dc "$root/usr/share/doc/tarnel/changelog.gz" | sed -n 's/^ -- \(.*>\)  .*$/\1/p' | head -n 1)
 [ "$signer" = "$maintainer" ] || fail "the changelog is signed by '$signer', not the maintainer '$maintainer'"
