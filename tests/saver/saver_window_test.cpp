@@ -32,9 +32,10 @@ constexpr seconds pictureTimeout{90};
 // At 20 times the starting speed a solve is under half a minute at 60
 // frames a second; a busy machine draws fewer.
 constexpr seconds fastSolveTimeout{150};
-// A second, as the savers expect, with room for a machine that runs the rest
-// of the suite beside it, where the end has been seen to take longer.
-constexpr milliseconds signalTimeout{3000};
+// The savers expect an end within a second; it takes a few milliseconds
+// here, but once took over 3 s while the machine ran the rest of the suite
+// and a CPU load of four times its cores beside.
+constexpr milliseconds signalTimeout{5000};
 
 using Size = std::pair<int, int>;
 const Size square{512, 512};
@@ -254,6 +255,14 @@ void expectQuietEnd(Saver& saver, const std::string& when) {
     expectQuietExit(saver, signalTimeout, "SIGTERM " + when);
 }
 
+// A window destroyed while a frame is drawn in it leaves Mesa a drawable of
+// no size, which its debug output reports; that is Mesa's to say, not the
+// saver's.
+std::vector<std::string> withoutGlDebugOutput(std::vector<std::string> environment) {
+    environment.emplace_back("MESA_DEBUG=silent");
+    return environment;
+}
+
 struct Given {
     Naming naming;
     Size size;
@@ -339,7 +348,7 @@ TEST_F(SaverWindow, CoversAWindowGlCannotDrawInWithAChildThatCan) {
     const Frame& first = tarnelPicture(wide, false);
     const Frame& resized = tarnelPicture(square, false);
     const Window window = makeWindow(wide, 0, 0, &*visual);
-    Saver saver(displayName(), {}, environmentFor(Naming::Variable, window));
+    Saver saver(displayName(), {}, withoutGlDebugOutput(environmentFor(Naming::Variable, window)));
     EXPECT_TRUE(awaitPicture(window, first, "tarnel's first picture", pictureTimeout));
     EXPECT_EQ(childCount(display(), window), 1) << "the saver's own window, over the given one";
     // The child follows the window's size, as the window itself would be followed.
@@ -354,7 +363,7 @@ TEST_F(SaverWindow, CoversAWindowGlCannotDrawInWithAChildThatCan) {
 TEST_F(SaverWindow, EndsWhenTheWindowItDrawsInIsDestroyed) {
     const Frame& first = tarnelPicture(square, false);
     const Window window = makeWindow(square);
-    Saver saver(displayName(), argumentsFor(Naming::Option, window));
+    Saver saver(displayName(), argumentsFor(Naming::Option, window), withoutGlDebugOutput({}));
     ASSERT_TRUE(awaitPicture(window, first, "the first picture", pictureTimeout));
     ASSERT_EQ(childCount(display(), window), 0)
         << "the default visual takes GL: no child is needed";
