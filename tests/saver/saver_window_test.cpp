@@ -514,7 +514,7 @@ TEST_F(SaverWindow, RefusesBadInputWithOneLineAndAnErrorStatus) {
         EXPECT_EQ(saver.errors(), "tarnel-saver: " + error + "\n") << c.what;
         EXPECT_EQ(saver.output(), "") << c.what;
     }
-    struct stat core {};
+    struct stat core = {};
     EXPECT_NE(stat("core", &core), 0) << "a core file was left";
 }
 

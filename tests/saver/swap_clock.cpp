@@ -15,7 +15,7 @@ extern "C" void glXSwapBuffers(Display* dpy, GLXDrawable drawable) {
     static const auto swap = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "glXSwapBuffers"));
     static const char* const path = std::getenv("TARNEL_SWAP_LOG");
     static const int log = path != nullptr ? open(path, O_WRONLY | O_CREAT | O_APPEND, 0644) : -1;
-    struct timespec now {};
+    struct timespec now = {};
     clock_gettime(CLOCK_MONOTONIC, &now);
     char line[32];
     const int length =

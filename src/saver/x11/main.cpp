@@ -43,7 +43,7 @@ void endAtOnce(int /*signal*/) {
 }
 
 void endOnSignals() {
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = endAtOnce;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
@@ -220,10 +220,10 @@ void syncToDisplay(Display* display, GLXDrawable drawable) {
 // crowd the next frames together; the wait starts again from it.
 constexpr long framePeriod = 1000000000L / 60;
 
-struct timespec nextSwap {};
+struct timespec nextSwap = {};
 
 void waitForSwap() {
-    struct timespec now {};
+    struct timespec now = {};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const bool early = now.tv_sec < nextSwap.tv_sec ||
                        (now.tv_sec == nextSwap.tv_sec && now.tv_nsec < nextSwap.tv_nsec);
