@@ -8,6 +8,7 @@
 #include "puzzle/puzzle.h"
 #include "render/render.h"
 #include "shell/camera.h"
+#include "shell/view.h"
 #include "shell/window.h"
 
 namespace {

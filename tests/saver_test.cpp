@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "animation/animation.h"
 #include "puzzle/puzzle.h"
 #include "shell/keyboard.h"
 #include "test_support.h"
@@ -62,7 +63,7 @@ protected:
         resetPuzzle();
         handleKey('s');
         std::vector<TickState> states;
-        while (!(pegs[2]->discs.size() == discCount && moveFinished == 1) &&
+        while ((pegs[2]->discs.size() < discCount || moveFinished == 0) &&
                states.size() < 2 * solveTicks) {
             animationTick();
             states.push_back(takeTickState());

@@ -11,7 +11,7 @@
 #include "animation/animation.h"
 #include "puzzle/puzzle.h"
 #include "shell/camera.h"
-#include "shell/window.h"
+#include "shell/view.h"
 #include "test_support.h"
 
 namespace {

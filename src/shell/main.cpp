@@ -5,6 +5,7 @@
 #include "puzzle/puzzle.h"
 #include "render/render.h"
 #include "shell/keyboard.h"
+#include "shell/view.h"
 #include "shell/window.h"
 
 namespace {

@@ -5,26 +5,34 @@
 // size, pixel for pixel; tarnel itself draws them here first.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/types.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
+#include <ios>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "frame.h"
 #include "layout_checks.h"
 #include "png_writer.h"
 #include "x_session.h"
 
-// Last, as x_session.h has Xlib: GLX, to find a visual GL cannot draw in.
+// Last, as x_session.h has Xlib: Xlib itself, and GLX, to find a visual GL
+// cannot draw in.
 #include <GL/glx.h>
+#include <X11/X.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -101,7 +109,7 @@ protected:
         if (!server_->problem().empty()) GTEST_SKIP() << "no X server: " << server_->problem();
     }
     void TearDown() override {
-        for (Window window : windows_) XDestroyWindow(display(), window);
+        for (const Window window : windows_) XDestroyWindow(display(), window);
         XSync(display(), False);
     }
 
@@ -240,7 +248,7 @@ std::vector<std::string> environmentFor(Naming naming, Window window) {
 // The saver ends within the time, with status 0, having printed nothing.
 void expectQuietExit(Saver& saver, milliseconds timeout, const std::string& what) {
     const std::optional<int> status = saver.waitForExit(timeout);
-    ASSERT_TRUE(status) << what << " did not end the saver within " << timeout.count() << " ms";
+    if (!status) FAIL() << what << " did not end the saver within " << timeout.count() << " ms";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
         << what << " ended it with " << describeStatus(*status);
     EXPECT_EQ(saver.output(), "") << what;
@@ -396,7 +404,7 @@ TEST_F(SaverWindow, OpensAWindowOfItsOwnTitledTarnelWhichClosingEnds) {
         << "its window is not tarnel's first picture at 512 x 512; it is " << frame.width << " x "
         << frame.height << ", kept in " << keep(frame, "saver");
     const std::optional<int> status = saver.close();
-    ASSERT_TRUE(status) << "closing the window did not end the saver";
+    if (!status) FAIL() << "closing the window did not end the saver";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeStatus(*status);
     EXPECT_EQ(saver.errors(), "");
 }
@@ -442,7 +450,7 @@ std::size_t mostInOneSecond(const std::vector<long long>& times) {
 
 TEST_F(SaverWindow, NeverDrawsMoreThan61FramesInAnySecond) {
     const Window window = makeWindow(square);
-    const std::string log = std::string(getcwd(nullptr, 0)) + "/swaps.log";
+    const std::string log = (std::filesystem::current_path() / "swaps.log").string();
     std::remove(log.c_str());
     Saver saver(displayName(), argumentsFor(Naming::Option, window),
                 {"LD_PRELOAD=" TARNEL_SWAP_CLOCK, "TARNEL_SWAP_LOG=" + log});
@@ -508,7 +516,7 @@ TEST_F(SaverWindow, RefusesBadInputWithOneLineAndAnErrorStatus) {
         }
         Saver saver(displayName(), c.arguments, environment);
         const std::optional<int> status = saver.waitForExit(exitTimeout);
-        ASSERT_TRUE(status) << c.what << ": the saver went on";
+        if (!status) FAIL() << c.what << ": the saver went on";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0)
             << c.what << ": it ended with " << describeStatus(*status);
         EXPECT_EQ(saver.errors(), "tarnel-saver: " + error + "\n") << c.what;

@@ -2,6 +2,7 @@
 // nanoseconds of the monotonic clock, one line each, to the file that
 // TARNEL_SWAP_LOG names, and then swaps.
 #include <GL/glx.h>
+#include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 // that a screen saver gives it, in the root window, or in a window of its own.
 #include <GL/gl.h>
 #include <GL/glx.h>
-#include <X11/Xatom.h>
+#include <X11/X.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -33,7 +35,8 @@ std::optional<double> number(const std::string& text) {
 std::string takeSpeed(const std::string& value, SaverOptions& options) {
     const std::optional<double> speed = number(value);
     if (!speed) return "the speed '" + value + "' is no number";
-    if (!(*speed >= slowestSpeed && *speed <= fastestSpeed)) {
+    // NaN is refused already; a value outside the range is refused here.
+    if (*speed < slowestSpeed || *speed > fastestSpeed) {
         return "the speed " + value + " is outside 0.5 to 20";
     }
     options.speed = *speed;
