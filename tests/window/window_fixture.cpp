@@ -81,8 +81,8 @@ void TarnelWindow::startProgram(Launch launch) {
     program_->focus();
     // The program draws only once it has set up its key handler: once its
     // own picture shows, the keys typed reach it. A browser's blank window,
-    // which a busy machine can show for long, is not that picture: keys
-    // typed then came before the page's program could hear them.
+    // which a busy machine can show for long, is not that picture: until
+    // the page has first been painted, the browser drops the keys typed.
     ASSERT_TRUE(awaitFrame(notTheProgramsPicture, startTimeout));
     // A browser's first frames of a page may still differ from the next by
     // a rounding, and a page that fits its canvas to the window anew starts
@@ -190,8 +190,11 @@ void TarnelWindow::typeKeys(const std::string& keys) {
         }
         const auto still = std::chrono::duration_cast<milliseconds>(now - lastChange);
         if (still > keyTimeout) {
+            const bool begun = !stackMismatch(frame, 0).empty();
             return ::testing::AssertionFailure()
-                   << "the solve stopped: the picture has stood still for " << still.count()
+                   << (begun ? "the solve stopped"
+                             : "the solve has not begun: the whole stack stands on the left peg")
+                   << ": the picture has stood still for " << still.count()
                    << " ms, " << std::chrono::duration_cast<milliseconds>(lastChange - start).count()
                    << " ms into the wait; last seen: " << problem << saveScreenshot();
         }
