@@ -194,14 +194,14 @@ void TarnelWindow::typeKeys(const std::string& keys) {
             return ::testing::AssertionFailure()
                    << (begun ? "the solve stopped"
                              : "the solve has not begun: the whole stack stands on the left peg")
-                   << ": the picture has stood still for " << still.count()
-                   << " ms, " << std::chrono::duration_cast<milliseconds>(lastChange - start).count()
+                   << ": the picture has stood still for " << still.count() << " ms, "
+                   << std::chrono::duration_cast<milliseconds>(lastChange - start).count()
                    << " ms into the wait; last seen: " << problem << saveScreenshot();
         }
         if (now - start > solveTimeout) {
             return ::testing::AssertionFailure()
-                   << "after " << solveTimeout.count() << " s of a solve still moving; last seen: "
-                   << problem << saveScreenshot();
+                   << "after " << solveTimeout.count()
+                   << " s of a solve still moving; last seen: " << problem << saveScreenshot();
         }
         std::this_thread::sleep_for(pollInterval);
     }
