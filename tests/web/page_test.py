@@ -179,9 +179,10 @@ class BrowserCase(unittest.TestCase):
     def step(cls, frames, unseen=False):
         """Runs frames of the page's stepped requestAnimationFrame
         (STEPPED_FRAMES), in runs of a few seconds each, well inside the
-        script timeout."""
+        script timeout: a run of 3000 once took over its 60 s on a machine
+        at a load of eight times its cores."""
         while frames > 0:
-            run = min(frames, 3000)
+            run = min(frames, 500)
             cls.driver.execute_script("__step(arguments[0], arguments[1]);", run, unseen)
             frames -= run
 
