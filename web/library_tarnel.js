@@ -106,8 +106,10 @@ mergeInto(LibraryManager.library, {
   // has its case from Shift and Caps Lock alike; Emscripten's GLUT takes it
   // from Shift alone. Keys held with Ctrl, Alt or Meta are the browser's, and
   // so are Enter and Space on a button of the page, which press it. The
-  // page's buttons hand their characters over through Module.pressKey.
-  $tarnelKeys__postset: 'Module["pressKey"] = tarnelKeys.press;',
+  // page's buttons hand their characters over through Module.pressKey; the
+  // page hands each keydown it hears over through Module.keyDown, which
+  // takes the event's key where it is the program's.
+  $tarnelKeys__postset: 'Module["pressKey"] = tarnelKeys.press; Module["keyDown"] = tarnelKeys.down;',
   $tarnelKeys: {
     keyboard: 0,
     // Tab is left to the browser, to move between the page's controls.
@@ -122,16 +124,16 @@ mergeInto(LibraryManager.library, {
     press: function(code) {
       if (tarnelKeys.keyboard) {{{ makeDynCall('viii', 'tarnelKeys.keyboard') }}}(code, 0, 0);
     },
+    down: function(event) {
+      var code = tarnelKeys.code(event);
+      if (code === null) return;
+      event.preventDefault();
+      tarnelKeys.press(code);
+    },
   },
 
   glutKeyboardFunc__deps: ['$tarnelKeys'],
   glutKeyboardFunc: function(func) {
     tarnelKeys.keyboard = func;
-    window.addEventListener('keydown', function(event) {
-      var code = tarnelKeys.code(event);
-      if (code === null) return;
-      event.preventDefault();
-      tarnelKeys.press(code);
-    }, true);
   },
 });

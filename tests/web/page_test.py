@@ -9,10 +9,10 @@ Usage: page_test.py PAGE FOLDER PROGRAM [unittest arguments]
 What the C++ window tests already check against the page (the picture
 against the lighting, the keys, the solve) is not repeated here: these are
 the page's own concerns. Both ways of serving it, what it asks of the
-network, its console, its messages when something fails, its focus, a key
-held on the X server against the native program held the same way, the keys
-that are the browser's or no key of the program, filling the window and its
-frame loop.
+network, its console, its messages when something fails, its focus, keys
+typed before its program can take them, a key held on the X server against
+the native program held the same way, the keys that are the browser's or no
+key of the program, filling the window and its frame loop.
 """
 
 import contextlib
@@ -179,9 +179,10 @@ class BrowserCase(unittest.TestCase):
     def step(cls, frames, unseen=False):
         """Runs frames of the page's stepped requestAnimationFrame
         (STEPPED_FRAMES), in runs of a few seconds each, well inside the
-        script timeout."""
+        script timeout: a run of 3000 once took over its 60 s on a machine
+        at a load of eight times its cores."""
         while frames > 0:
-            run = min(frames, 3000)
+            run = min(frames, 500)
             cls.driver.execute_script("__step(arguments[0], arguments[1]);", run, unseen)
             frames -= run
 
@@ -488,6 +489,52 @@ addEventListener('keydown', function (event) {
 });
 addEventListener('keyup', function (event) { __keys.push({type: 'up', key: event.key}); });
 """
+
+
+# Holds the program's WebAssembly back until the test calls __startProgram(),
+# as a slow machine can hold it for long. Installed before the page's scripts.
+HOLD_PROGRAM = """
+(function () {
+  var release;
+  var released = new Promise(function (resolve) { release = resolve; });
+  window.__startProgram = function () { release(); };
+  ['instantiate', 'instantiateStreaming'].forEach(function (name) {
+    var real = WebAssembly[name];
+    WebAssembly[name] = function () {
+      var args = arguments;
+      return released.then(function () { return real.apply(WebAssembly, args); });
+    };
+  });
+})();
+"""
+
+
+class EarlyKeysTest(BrowserCase):
+    """Keys typed into the page before its program can take them."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        for source in (HOLD_PROGRAM, KEY_RECORDER):
+            cls.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": source})
+
+    def test_keys_typed_before_the_program_starts_are_taken_once_it_has(self):
+        # Where the eye stands after five x: typed once the program runs.
+        self.open(page_url())
+        self.driver.execute_script("__startProgram();")
+        first = self.steady_picture()
+        self.keys("xxxxx")
+        moved = steady("the picture after five x", self.picture, drawn=lambda picture: not same(picture, first))
+        # The same five typed while the program is held back, once the page
+        # has heard them all.
+        self.open(page_url())
+        self.keys("xxxxx")
+        wait_for("the page hearing the five x", lambda: self.driver.execute_script(
+            "return __keys.filter(function (key) { return key.type == 'up'; }).length;") == 5)
+        self.driver.execute_script("__startProgram();")
+        wait_for("the eye moved by the five x typed before the program started", lambda: same(self.picture(), moved),
+                 seen=lambda: "the first picture, the keys lost" if same(self.picture(), first)
+                 else "another picture than the first and that after five x")
 
 
 class SteppedCase(BrowserCase):

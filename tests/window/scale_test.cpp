@@ -219,7 +219,9 @@ TEST_P(ScaledWindow, EyeKeysAndASolveWorkInIt) {
     type(letter('j'), fastSolve);
     type(letter('s'));
     ASSERT_TRUE(awaitChange(start, keyTimeout)) << "s did not start the solve";
-    EXPECT_TRUE(awaitStack(2, solveTimeout)) << "the solve did not end on the right peg";
+    ASSERT_TRUE(awaitSolveBegun()) << "s did not start the solve";
+    EXPECT_TRUE(awaitSolveProgress([](const Frame& frame) { return stackMismatch(frame, 2); }))
+        << "the solve did not end on the right peg";
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, ScaledWindow,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "camera.h"
 #include "frame.h"
 #include "layout_checks.h"
 #include "png_writer.h"
@@ -25,6 +27,22 @@
 XServer* TarnelWindow::server_ = nullptr;
 
 namespace {
+
+// Why a picture is not yet one the program drew: the program draws its scene
+// on black, and a browser shows its window blank, in a light grey, until the
+// page has drawn. Empty once it is the program's.
+std::string notTheProgramsPicture(const Frame& frame) {
+    if (drawnColumns(frame).second < 0) return "nothing drawn yet";
+    const int w = frame.width;
+    const int h = frame.height;
+    for (const Pixel corner :
+         {Pixel{0, 0}, Pixel{w - 1, 0}, Pixel{0, h - 1}, Pixel{w - 1, h - 1}}) {
+        if (classify(frame.at(corner)) != Colour::Black) {
+            return "a corner is not black: not the program's picture yet";
+        }
+    }
+    return "";
+}
 
 // The test's name, for the files named after it: a test of a table has its
 // row's name after a slash.
@@ -61,27 +79,27 @@ void TarnelWindow::startProgram(Launch launch) {
     ASSERT_TRUE(waitUntil([&] { return program_->findWindow(); }, startTimeout))
         << "no viewable window named tarnel";
     program_->focus();
-    ASSERT_TRUE(awaitFrame(
-        [](const Frame& frame) {
-            return drawnColumns(frame).second < 0 ? "nothing drawn yet" : "";
-        },
-        startTimeout));
+    // The program draws only once it has set up its key handler: once its
+    // own picture shows, the keys typed reach it. A browser's blank window,
+    // which a busy machine can show for long, is not that picture: until
+    // the page has first been painted, the browser drops the keys typed.
+    ASSERT_TRUE(awaitFrame(notTheProgramsPicture, startTimeout));
     // A browser's first frames of a page may still differ from the next by
     // a rounding, and a page that fits its canvas to the window anew starts
     // again from a blank one: the tests begin from the picture once it
-    // stands, drawn and the same in three grabs in a row.
+    // stands, the program's and the same in three grabs in a row.
     Frame before = grabFrame();
     int same = 0;
     ASSERT_TRUE(waitUntil(
         [&] {
             std::this_thread::sleep_for(settlePeriod);
             const Frame now = grabFrame();
-            same = now == before && drawnColumns(now).second >= 0 ? same + 1 : 0;
+            same = now == before && notTheProgramsPicture(now).empty() ? same + 1 : 0;
             before = now;
             return same == 2;
         },
         startTimeout))
-        << "the first picture, drawn, did not stand still";
+        << "the program's first picture did not stand still";
 }
 
 void TarnelWindow::TearDown() {
@@ -144,6 +162,49 @@ void TarnelWindow::typeKeys(const std::string& keys) {
             return frame.empty() || frame == from ? "the picture did not change" : "";
         },
         timeout);
+}
+
+::testing::AssertionResult TarnelWindow::awaitSolveBegun() {
+    return awaitFrame(
+        [](const Frame& frame) {
+            return frame.empty() || stackMismatch(frame, 0).empty()
+                       ? "the solve has not begun: the whole stack still stands on the left peg"
+                       : "";
+        },
+        keyTimeout);
+}
+
+::testing::AssertionResult TarnelWindow::awaitSolveProgress(
+    const std::function<std::string(const Frame&)>& mismatch) {
+    const auto start = Clock::now();
+    Frame last = grabFrame();
+    auto lastChange = start;
+    for (;;) {
+        const Frame frame = grabFrame();
+        const std::string problem = mismatch(frame);
+        if (problem.empty()) return ::testing::AssertionSuccess();
+        const auto now = Clock::now();
+        if (!(frame == last)) {
+            last = frame;
+            lastChange = now;
+        }
+        const auto still = std::chrono::duration_cast<milliseconds>(now - lastChange);
+        if (still > keyTimeout) {
+            const bool begun = !stackMismatch(frame, 0).empty();
+            return ::testing::AssertionFailure()
+                   << (begun ? "the solve stopped"
+                             : "the solve has not begun: the whole stack stands on the left peg")
+                   << ": the picture has stood still for " << still.count() << " ms, "
+                   << std::chrono::duration_cast<milliseconds>(lastChange - start).count()
+                   << " ms into the wait; last seen: " << problem << saveScreenshot();
+        }
+        if (now - start > solveTimeout) {
+            return ::testing::AssertionFailure()
+                   << "after " << solveTimeout.count()
+                   << " s of a solve still moving; last seen: " << problem << saveScreenshot();
+        }
+        std::this_thread::sleep_for(pollInterval);
+    }
 }
 
 ::testing::AssertionResult TarnelWindow::staysStill() {

@@ -56,6 +56,16 @@ protected:
                                           const Vec3& eye = startingEye);
     ::testing::AssertionResult awaitSame(const Frame& expected, milliseconds timeout);
     ::testing::AssertionResult awaitChange(const Frame& from, milliseconds timeout);
+    // After s: waits until the whole stack no longer stands on the left peg,
+    // as once the first ring has lifted. A picture that differs from the
+    // first by a pixel or two is not a solve begun.
+    ::testing::AssertionResult awaitSolveBegun();
+    // Polls frames of a solve under way until one has no mismatch: for as
+    // long as the picture goes on changing, up to solveTimeout. A picture
+    // that stands still for keyTimeout is a solve that has stopped. Either
+    // way the failure says what the last picture showed.
+    ::testing::AssertionResult awaitSolveProgress(
+        const std::function<std::string(const Frame&)>& mismatch);
     // The picture stays as it is for a while.
     ::testing::AssertionResult staysStill();
     // Waits until every key typed so far has been handled: an x, which moves

@@ -51,16 +51,15 @@ TEST_F(TarnelWindow, SolveEndsWithTheStackOnTheRightPegLeavingNoTrail) {
     const Frame start = grabFrame();
     type(letter('s'));
     ASSERT_TRUE(awaitChange(start, keyTimeout)) << "s did not start the solve";
+    ASSERT_TRUE(awaitSolveBegun()) << "s did not start the solve";
     // Only the lower-case r resets: this one must not stop the solve.
     type(letter('R'));
     std::string trail;
-    const auto solved = awaitFrame(
-        [&](const Frame& frame) {
-            // A trail ends the wait at once; the check below reports it.
-            trail = flightTrail(frame);
-            return trail.empty() ? stackMismatch(frame, 2) : "";
-        },
-        solveTimeout);
+    const auto solved = awaitSolveProgress([&](const Frame& frame) {
+        // A trail ends the wait at once; the check below reports it.
+        trail = flightTrail(frame);
+        return trail.empty() ? stackMismatch(frame, 2) : "";
+    });
     ASSERT_EQ(trail, "");
     ASSERT_TRUE(solved);
     EXPECT_TRUE(staysStill()) << "something moves after the solve";
@@ -69,17 +68,16 @@ TEST_F(TarnelWindow, SolveEndsWithTheStackOnTheRightPegLeavingNoTrail) {
 TEST_F(TarnelWindow, ResetInFlightBringsTheStackBackAndWaitsForStart) {
     type(letter('j'), fastSolve / 3);
     type(letter('s'));
+    ASSERT_TRUE(awaitSolveBegun()) << "s did not start the solve";
     // The second ring to move is orange: once any other than red is in the
     // air, the solve is well under way.
-    ASSERT_TRUE(awaitFrame(
-        [](const Frame& frame) {
-            const View view{startingEye, frame.width, frame.height};
-            const auto colours = colouredIn(frame, flightBand(view)).colours;
-            const bool onlyRed = std::all_of(colours.begin(), colours.end(),
-                                             [](Colour colour) { return colour == Colour::Red; });
-            return onlyRed ? "no ring but red in flight yet" : "";
-        },
-        solveTimeout));
+    ASSERT_TRUE(awaitSolveProgress([](const Frame& frame) {
+        const View view{startingEye, frame.width, frame.height};
+        const auto colours = colouredIn(frame, flightBand(view)).colours;
+        const bool onlyRed = std::all_of(colours.begin(), colours.end(),
+                                         [](Colour colour) { return colour == Colour::Red; });
+        return onlyRed ? "no ring but red in flight yet" : "";
+    }));
     type(letter('r'));
     ASSERT_TRUE(awaitStack(0, keyTimeout));
     EXPECT_TRUE(staysStill()) << "the solve went on after the reset";
