@@ -5,7 +5,6 @@
 // size, pixel for pixel; tarnel itself draws them here first.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/types.h>
 
 #include <algorithm>
 #include <csignal>
@@ -79,7 +78,7 @@ public:
     Saver(const Saver&) = delete;
     Saver& operator=(const Saver&) = delete;
 
-    pid_t pid() const { return pid_; }
+    void signal(int number) const { kill(pid_, number); }
     // The wait status once it has ended within the timeout.
     std::optional<int> waitForExit(milliseconds timeout) {
         const std::optional<int> status = ::waitForExit(pid_, timeout);
@@ -92,7 +91,7 @@ public:
 
 private:
     static int count_;
-    pid_t pid_ = -1;
+    int pid_ = -1;  // as spawn gives it
     std::string outPath_, errPath_;
 };
 
@@ -259,7 +258,7 @@ void expectQuietExit(Saver& saver, milliseconds timeout, const std::string& what
 void expectQuietEnd(Saver& saver, const std::string& when) {
     ASSERT_TRUE(saver.running()) << when
                                  << ": the saver ended before it was stopped: " << saver.errors();
-    kill(saver.pid(), SIGTERM);
+    saver.signal(SIGTERM);
     expectQuietExit(saver, signalTimeout, "SIGTERM " + when);
 }
 
@@ -387,7 +386,7 @@ TEST_F(SaverWindow, DrawsTheRootWindowWithRootAndEndsOnSigint) {
     Saver saver(displayName(), {"-root"});
     EXPECT_TRUE(awaitPicture(root, expected, "tarnel's first picture at the screen's size",
                              pictureTimeout));
-    kill(saver.pid(), SIGINT);
+    saver.signal(SIGINT);
     expectQuietExit(saver, signalTimeout, "SIGINT");
 }
 

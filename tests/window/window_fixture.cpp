@@ -21,6 +21,7 @@
 #include "frame.h"
 #include "layout_checks.h"
 #include "png_writer.h"
+#include "scene.h"
 #include "vec3.h"
 #include "x_session.h"
 
