@@ -50,28 +50,6 @@ protected:
     }
     virtual std::optional<std::string> resources() const = 0;
     virtual Launch launch() const { return {}; }
-
-    // How the frame differs from the expected one, pixel by pixel.
-    static std::string pixelMismatch(const Frame& frame, const Frame& expected) {
-        if (frame.width != expected.width || frame.height != expected.height) {
-            return "the picture is " + std::to_string(frame.width) + " × " +
-                   std::to_string(frame.height) + ", not " + std::to_string(expected.width) +
-                   " × " + std::to_string(expected.height);
-        }
-        int differing = 0;
-        std::string first;
-        for (int y = 0; y < frame.height; ++y) {
-            for (int x = 0; x < frame.width; ++x) {
-                const Pixel p{x, y};
-                if (frame.at(p) == expected.at(p)) continue;
-                if (differing++ == 0) {
-                    first = "; the first at " + describe(p) + ": " + describeColour(frame.at(p)) +
-                            " where the other has " + describeColour(expected.at(p));
-                }
-            }
-        }
-        return differing == 0 ? "" : std::to_string(differing) + " pixels differ" + first;
-    }
 };
 
 struct FirstSize {

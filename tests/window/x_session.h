@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "frame.h"
@@ -101,6 +102,7 @@ struct Key {
 Key letter(char c);
 extern const Key space;
 extern const Key escape;
+extern const Key enter;
 // Caps Lock: one press turns it on, the next off.
 extern const Key capsLock;
 
@@ -111,10 +113,16 @@ struct Placement {
 
 // How a program is started. native: this build's own program, whatever
 // TARNEL_COMMAND names. displayOption: the server named by GLUT's -display
-// option, with DISPLAY empty.
+// option, with DISPLAY empty. command: another program than tarnel, and
+// windowName the name of the window it opens; with a windowSize, its window
+// is the one of that size, of whatever name, found among those of no other
+// program.
 struct Launch {
     bool native = false;
     bool displayOption = false;
+    std::vector<std::string> command = {};
+    std::string windowName = "tarnel";
+    std::optional<std::pair<int, int>> windowSize = std::nullopt;
 };
 
 // The program under test, started in the server with its output in files
@@ -128,8 +136,14 @@ public:
 
     // Until it has been closed or seen to end.
     bool hasProcess() const { return pid_ > 0; }
-    // Looks for its viewable window named "tarnel".
+    // Looks for its viewable window: by default, the one named "tarnel".
     bool findWindow();
+    // Its window, once found.
+    Window window() const { return window_; }
+    // Whether its window is still there and viewable.
+    bool windowShown() const;
+    // Waits for the program to end by itself; its wait status if it did.
+    std::optional<int> awaitEnd(milliseconds timeout);
     void focus();
     // Asks the program to close, as a window manager would, and waits for it to
     // end; kills it when it does not. The wait status when it ended by itself.
@@ -137,6 +151,7 @@ public:
     // False, and says so, once the program has ended by itself.
     bool running();
     std::optional<Placement> placement() const;
+    // The window's pixels, those of it that lie on the screen.
     Frame grabFrame() const;
     // What the screen shows where the window stands.
     Frame grabShown() const { return grabShown(0); }
@@ -152,5 +167,7 @@ private:
     Display* screen_;
     pid_t pid_ = -1;
     Window window_ = 0;
+    std::string windowName_;
+    std::optional<std::pair<int, int>> windowSize_;
     std::string outPath_, errPath_;
 };
