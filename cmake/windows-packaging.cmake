@@ -87,9 +87,14 @@ set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
 set(CPACK_NSIS_INSTALLED_ICON_NAME tarnel.exe)
 set(CPACK_NSIS_MUI_ICON ${TARNEL_ICON})
 set(CPACK_NSIS_MUI_UNIICON ${TARNEL_ICON})
+# tarnel.scr goes into System32, and may be made the screen saver
+# (data/windows/screen-saver.nsh).
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "!insertmacro TarnelInstallScreenSaver")
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "!insertmacro TarnelUninstallScreenSaver")
 # cpack reads the text back as CMake code: the backslash goes in twice.
 set(CPACK_NSIS_DEFINES
     "SetDateSave off
+!include '${PROJECT_SOURCE_DIR}/data/windows/screen-saver.nsh'
 Function un.onUninstSuccess
   DeleteRegKey /ifempty SHCTX 'Software\\\\${TARNEL_VENDOR}'
 FunctionEnd")
