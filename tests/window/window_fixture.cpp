@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +25,13 @@
 #include "x_session.h"
 
 XServer* TarnelWindow::server_ = nullptr;
+
+FrameWidths frameWidths() {
+    FrameWidths widths;
+    const char* given = std::getenv("TARNEL_WINDOW_FRAME");
+    if (given != nullptr) std::istringstream(given) >> widths.left >> widths.top;
+    return widths;
+}
 
 namespace {
 
