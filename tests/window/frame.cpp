@@ -39,8 +39,8 @@ std::string describeColour(Rgb colour) {
 std::string pixelMismatch(const Frame& frame, const Frame& expected) {
     if (frame.width != expected.width || frame.height != expected.height) {
         return "the picture is " + std::to_string(frame.width) + " × " +
-               std::to_string(frame.height) + ", not " + std::to_string(expected.width) +
-               " × " + std::to_string(expected.height);
+               std::to_string(frame.height) + ", not " + std::to_string(expected.width) + " × " +
+               std::to_string(expected.height);
     }
     int differing = 0;
     std::string first;
@@ -62,7 +62,8 @@ Frame crop(const Frame& frame, Pixel corner, int width, int height) {
     part.width = width;
     part.height = height;
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) part.pixels.push_back(frame.at({corner.x + x, corner.y + y}));
+        for (int x = 0; x < width; ++x)
+            part.pixels.push_back(frame.at({corner.x + x, corner.y + y}));
     }
     return part;
 }

@@ -156,7 +156,8 @@ TEST_F(SmallScreen, TheWindowAt192DpiFitsWithItsFrameAndIsSquare) {
     Display* display = server().display();
     const int width = DisplayWidth(display, DefaultScreen(display));
     const int height = DisplayHeight(display, DefaultScreen(display));
-    const int side = std::min({2 * firstWindowSize, width - 2 * frame.left, height - frame.top - frame.left});
+    const int side =
+        std::min({2 * firstWindowSize, width - 2 * frame.left, height - frame.top - frame.left});
     const std::optional<Placement> placement = program().placement();
     if (!placement) FAIL() << "the window's attributes could not be read";
     EXPECT_EQ(placement->width, side) << "the window's width on a screen " << height << " high";

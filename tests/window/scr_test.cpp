@@ -1,10 +1,11 @@
 // tarnel.scr, the Windows screen saver, under Wine, as Windows runs it: with
-// /s over the whole desktop, tarnel's picture at its size, until a key, a
-// button or a move of the pointer, one at a time; with /p inside the window
-// that it is given, until that window goes, and not at all for a bad one;
-// for its settings, a message box. TARNEL_SAVER is the command that starts
-// it, TARNEL_PREVIEW_PARENT the one that opens a window to give it (the
-// words of each split at spaces), and TARNEL_WINEPREFIX their Wine prefix.
+// /s over the whole desktop, tarnel's picture at its size with the cursor
+// hidden, until a key, a button or a move of the pointer, one at a time;
+// with /p inside the window that it is given, until that window goes, and
+// not at all for a bad one; for its settings, a message box. TARNEL_SAVER is
+// the command that starts it, TARNEL_PREVIEW_PARENT the one that opens a
+// window to give it (the words of each split at spaces), and
+// TARNEL_WINEPREFIX their Wine prefix.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 
 namespace {
 
@@ -54,6 +56,18 @@ Launch saver(const std::vector<std::string>& arguments, const std::string& windo
 
 std::string exitedWell(const std::optional<int>& status) {
     return status ? describeStatus(*status) : "still running";
+}
+
+// How many pixels of the cursor that X shows are not transparent; -1 when it
+// cannot say.
+int shownCursorPixels(Display* display) {
+    XFixesCursorImage* cursor = XFixesGetCursorImage(display);
+    if (cursor == nullptr) return -1;
+    const int count = static_cast<int>(
+        std::count_if(cursor->pixels, cursor->pixels + cursor->width * cursor->height,
+                      [](unsigned long pixel) { return (pixel >> 24) != 0; }));
+    XFree(cursor);
+    return count;
 }
 
 // Counts the top-level windows that X maps from now on: the windows that any
@@ -132,12 +146,15 @@ protected:
     }
 };
 
-// The full-screen saver, started for each test.
+// The full-screen saver, started for each test. Wine takes a window of the
+// whole screen for one that a window manager manages, and waits up to 2 s
+// for the manager's mark on it before it takes it away.
 class FullScreen : public SaverTest {
 protected:
     void SetUp() override {
         SaverTest::SetUp();
         startProgram(saver({"/s"}));
+        program().markShown();
     }
 };
 
@@ -148,6 +165,8 @@ TEST_F(FullScreen, CoversTheDesktopWithTarnelsFirstPictureAtItsSize) {
     EXPECT_EQ(placement->y, 0) << "the window's top edge";
     EXPECT_EQ(placement->width, screenWidth()) << "the window's width against the desktop's";
     EXPECT_EQ(placement->height, screenHeight()) << "the window's height against the desktop's";
+    EXPECT_EQ(shownCursorPixels(server().display()), 0)
+        << "pixels of the cursor shown over the saver's window";
     const Frame picture = grabFrame();
     EXPECT_TRUE(isTarnelsFirstPicture(picture, screenWidth(), screenHeight()))
         << "the saver's picture at its first rest against tarnel's first picture at "
@@ -194,27 +213,27 @@ class FullScreenEnd : public FullScreen, public ::testing::WithParamInterface<En
 TEST_P(FullScreenEnd, EndsItAtOnce) {
     GetParam().act(program(), server().screen());
     EXPECT_TRUE(waitUntil([&] { return !program().windowShown(); }, endTimeout))
-        << GetParam().name << " did not take the saver's window away within "
-        << endTimeout.count() << " ms";
+        << GetParam().name << " did not take the saver's window away within " << endTimeout.count()
+        << " ms";
     EXPECT_EQ(exitedWell(program().awaitEnd(exitTimeout)), "exit status 0")
         << "the saver after " << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Input, FullScreenEnd,
-    ::testing::Values(
-        Ending{"aKey", [](const Program& saver, Display*) { saver.type(letter('a')); }},
-        Ending{"aMouseButton",
-               [](const Program&, Display* screen) {
-                   XTestFakeButtonEvent(screen, 1, True, CurrentTime);
-                   XTestFakeButtonEvent(screen, 1, False, CurrentTime);
-                   XSync(screen, False);
-               }},
-        Ending{"aMoveOf20Pixels",
-               [](const Program&, Display* screen) {
-                   XTestFakeRelativeMotionEvent(screen, 20, 0, CurrentTime);
-                   XSync(screen, False);
-               }}),
+    ::testing::Values(Ending{"aKey",
+                             [](const Program& saver, Display*) { saver.type(letter('a')); }},
+                      Ending{"aMouseButton",
+                             [](const Program&, Display* screen) {
+                                 XTestFakeButtonEvent(screen, 1, True, CurrentTime);
+                                 XTestFakeButtonEvent(screen, 1, False, CurrentTime);
+                                 XSync(screen, False);
+                             }},
+                      Ending{"aMoveOf20Pixels",
+                             [](const Program&, Display* screen) {
+                                 XTestFakeRelativeMotionEvent(screen, 20, 0, CurrentTime);
+                                 XSync(screen, False);
+                             }}),
     [](const ::testing::TestParamInfo<Ending>& row) { return row.param.name; });
 
 // A window to give the saver, open for each test; its handle as a number.
@@ -225,11 +244,13 @@ protected:
         parent_ = std::make_unique<Program>(
             server(), testName() + "-parent",
             Launch{false, false,
-                   command("TARNEL_PREVIEW_PARENT", {std::to_string(previewSize.first),
-                                                     std::to_string(previewSize.second)}),
+                   command("TARNEL_PREVIEW_PARENT",
+                           {std::to_string(previewSize.first), std::to_string(previewSize.second)}),
                    "preview parent"});
         ASSERT_TRUE(waitUntil(
-            [&] { return parent_->findWindow() && parent_->output().find('\n') != std::string::npos; },
+            [&] {
+                return parent_->findWindow() && parent_->output().find('\n') != std::string::npos;
+            },
             startTimeout))
             << "the parent window did not open; it wrote: " << parent_->output()
             << parent_->errors();
@@ -250,9 +271,9 @@ protected:
 class Preview : public WithParent, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(Preview, FillsTheWindowItIsGivenUntilThatWindowGoes) {
-    const std::vector<std::string> arguments =
-        GetParam() ? std::vector<std::string>{"/p:" + handle_}
-                   : std::vector<std::string>{"/p", handle_};
+    const std::vector<std::string> arguments = GetParam()
+                                                   ? std::vector<std::string>{"/p:" + handle_}
+                                                   : std::vector<std::string>{"/p", handle_};
     // Under Wine the preview's window is an X window of its own at the
     // parent's size, not inside the parent's.
     startProgram(saver(arguments, "", previewSize));
@@ -331,13 +352,14 @@ TEST_P(Settings, SayThereAreNoneInAMessageBoxThatEnterCloses) {
     EXPECT_EQ(box.output() + box.errors(), "") << "the saver wrote";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Calls, Settings,
-    ::testing::Values(SettingsCall{"slashC", {"/c"}, false},
-                      SettingsCall{"ownedAfterAColon", {"/c:OWNER"}, true},
-                      SettingsCall{"ownedUpperCaseDash", {"-C:OWNER"}, true},
-                      SettingsCall{"noArgument", {}, false},
-                      SettingsCall{"unknownArgument", {"/x"}, false}),
-    [](const ::testing::TestParamInfo<SettingsCall>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Calls, Settings,
+                         ::testing::Values(SettingsCall{"slashC", {"/c"}, false},
+                                           SettingsCall{"ownedAfterAColon", {"/c:OWNER"}, true},
+                                           SettingsCall{"ownedUpperCaseDash", {"-C:OWNER"}, true},
+                                           SettingsCall{"noArgument", {}, false},
+                                           SettingsCall{"unknownArgument", {"/x"}, false}),
+                         [](const ::testing::TestParamInfo<SettingsCall>& row) {
+                             return row.param.name;
+                         });
 
 }  // namespace

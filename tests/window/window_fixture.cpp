@@ -68,7 +68,10 @@ void TarnelWindow::startProgram(Launch launch) {
         std::make_unique<Program>(*server_, testName() + (launch.native ? "-native" : ""), launch);
     ASSERT_TRUE(program_->hasProcess());
     ASSERT_TRUE(waitUntil([&] { return program_->findWindow(); }, startTimeout))
-        << "no viewable window named tarnel";
+        << (launch.windowSize
+                ? "no viewable window of " + std::to_string(launch.windowSize->first) + " × " +
+                      std::to_string(launch.windowSize->second)
+                : "no viewable window named " + launch.windowName);
     program_->focus();
     ASSERT_TRUE(awaitFrame(
         [](const Frame& frame) {

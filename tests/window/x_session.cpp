@@ -244,7 +244,8 @@ Window viewableWindowSized(Display* display, std::pair<int, int> size) {
             Window parent = 0;
             Window* children = nullptr;
             unsigned count = 0;
-            if (XQueryTree(display, top, &rootOfTree, &parent, &children, &count) == 0) return false;
+            if (XQueryTree(display, top, &rootOfTree, &parent, &children, &count) == 0)
+                return false;
             if (children != nullptr) XFree(children);
             if (parent == root) break;
             top = parent;
@@ -578,15 +579,17 @@ void Program::type(const Key& key, int times) const {
     XSync(screen_, False);
 }
 
-void Program::resize(int width, int height) const {
-    // A window manager marks each window it shows as such (WM_STATE
-    // NormalState), and Wine 10 takes a size from outside only for a window
-    // so marked. With no window manager, the tests mark it themselves, as one
-    // would; where one runs, it has marked the window so already.
+void Program::markShown() const {
     const Atom state = XInternAtom(display_, "WM_STATE", False);
     const long normal[] = {NormalState, 0};
     XChangeProperty(display_, window_, state, state, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(normal), 2);
+    XSync(display_, False);
+}
+
+void Program::resize(int width, int height) const {
+    // Wine 10 takes a size from outside only for a window marked shown.
+    markShown();
     XResizeWindow(display_, window_, width, height);
     XSync(display_, False);
 }

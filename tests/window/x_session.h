@@ -158,6 +158,11 @@ public:
     // The same with a margin of the screen around it, cut at the screen's edges.
     Frame grabShown(int margin) const;
     void type(const Key& key, int times = 1) const;
+    // A window manager marks each window it shows as such (WM_STATE
+    // NormalState); with no window manager, the tests mark it themselves, as
+    // one would, where the program waits for it. Where one runs, it has
+    // marked the window so already.
+    void markShown() const;
     void resize(int width, int height) const;
     std::string output() const { return readFile(outPath_); }
     std::string errors() const { return readFile(errPath_); }

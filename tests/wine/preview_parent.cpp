@@ -31,11 +31,12 @@ int main(int argc, char** argv) {
     if (RegisterClassA(&type) == 0) return 1;
     RECT area{0, 0, width, height};
     AdjustWindowRectEx(&area, WS_OVERLAPPEDWINDOW, FALSE, 0);
-    HWND window = CreateWindowExA(0, type.lpszClassName, "preview parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                  0, 0, area.right - area.left, area.bottom - area.top, nullptr, nullptr,
-                                  type.hInstance, nullptr);
+    HWND window = CreateWindowExA(
+        0, type.lpszClassName, "preview parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+        area.right - area.left, area.bottom - area.top, nullptr, nullptr, type.hInstance, nullptr);
     if (window == nullptr) return 1;
-    std::printf("%llu\n", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(window)));
+    std::printf("%llu\n",
+                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(window)));
     std::fflush(stdout);
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);

@@ -43,7 +43,8 @@ SaverCommand parseSaverCommand(const std::string& arguments) {
     if (arguments.size() < at + 2 || (arguments[at] != '/' && arguments[at] != '-')) {
         return {SaverMode::Settings};
     }
-    const char option = static_cast<char>(std::tolower(static_cast<unsigned char>(arguments[at + 1])));
+    const char option =
+        static_cast<char>(std::tolower(static_cast<unsigned char>(arguments[at + 1])));
     at += 2;
     // The window's number follows a colon at once, or stands as the next word.
     std::string number;
@@ -59,14 +60,11 @@ SaverCommand parseSaverCommand(const std::string& arguments) {
     }
     const std::optional<std::uintptr_t> window = windowNumber(number);
     switch (option) {
-    case 's':
-        return {SaverMode::FullScreen};
+    case 's': return {SaverMode::FullScreen};
     case 'p':
         if (!window) return {SaverMode::BadPreview};
         return {SaverMode::Preview, *window};
-    case 'c':
-        return {SaverMode::Settings, window.value_or(0)};
-    default:
-        return {SaverMode::Settings};
+    case 'c': return {SaverMode::Settings, window.value_or(0)};
+    default: return {SaverMode::Settings};
     }
 }

@@ -42,9 +42,7 @@ bool pointerStrayed() {
 
 LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
     case WM_SYSCOMMAND:
         // No other screen saver starts over this one.
         if ((wParam & 0xFFF0) == SC_SCREENSAVE) return 0;
@@ -66,8 +64,7 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_MOUSEMOVE:
         if (fullScreen && pointerStrayed()) PostMessageA(window, WM_CLOSE, 0, 0);
         break;
-    default:
-        break;
+    default: break;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -171,10 +168,11 @@ int playFullScreen(HINSTANCE instance) {
     fullScreen = true;
     // Every monitor: the virtual screen, in the screens' own pixels, as the
     // manifest declares the program aware of the system DPI.
-    HWND window = CreateWindowExA(WS_EX_TOPMOST, windowClass, windowTitle, WS_POPUP | WS_VISIBLE,
-                                  GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-                                  GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN),
-                                  nullptr, nullptr, instance, nullptr);
+    HWND window =
+        CreateWindowExA(WS_EX_TOPMOST, windowClass, windowTitle, WS_POPUP | WS_VISIBLE,
+                        GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                        GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN),
+                        nullptr, nullptr, instance, nullptr);
     if (window == nullptr) return 1;
     ShowCursor(FALSE);
     return play(window, nullptr);
@@ -185,8 +183,8 @@ int playPreview(HINSTANCE instance, std::uintptr_t parentNumber) {
     if (IsWindow(parent) == FALSE) return 2;
     RECT area{0, 0, 0, 0};
     GetClientRect(parent, &area);
-    HWND window = CreateWindowExA(0, windowClass, windowTitle, WS_CHILD | WS_VISIBLE, 0, 0, area.right,
-                                  area.bottom, parent, nullptr, instance, nullptr);
+    HWND window = CreateWindowExA(0, windowClass, windowTitle, WS_CHILD | WS_VISIBLE, 0, 0,
+                                  area.right, area.bottom, parent, nullptr, instance, nullptr);
     if (window == nullptr) return 2;
     return play(window, parent);
 }
@@ -204,13 +202,10 @@ int showSettings(std::uintptr_t ownerNumber) {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR arguments, int /*show*/) {
     const SaverCommand command = parseSaverCommand(arguments);
     switch (command.mode) {
-    case SaverMode::Settings:
-        return showSettings(command.window);
-    case SaverMode::BadPreview:
-        return 2;
+    case SaverMode::Settings: return showSettings(command.window);
+    case SaverMode::BadPreview: return 2;
     case SaverMode::FullScreen:
-    case SaverMode::Preview:
-        break;
+    case SaverMode::Preview: break;
     }
     if (!registerWindowClass(instance)) return 1;
     if (command.mode == SaverMode::FullScreen) return playFullScreen(instance);

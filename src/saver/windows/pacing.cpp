@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
-FrameClock::time_point nextFrameStart(FrameClock::time_point lastStart, FrameClock::time_point now) {
+FrameClock::time_point nextFrameStart(FrameClock::time_point lastStart,
+                                      FrameClock::time_point now) {
     return std::max(lastStart + framePeriod, now);
 }
