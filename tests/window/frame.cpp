@@ -62,8 +62,9 @@ Frame crop(const Frame& frame, Pixel corner, int width, int height) {
     part.width = width;
     part.height = height;
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x)
+        for (int x = 0; x < width; ++x) {
             part.pixels.push_back(frame.at({corner.x + x, corner.y + y}));
+        }
     }
     return part;
 }

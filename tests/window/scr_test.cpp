@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -64,7 +65,8 @@ int shownCursorPixels(Display* display) {
     XFixesCursorImage* cursor = XFixesGetCursorImage(display);
     if (cursor == nullptr) return -1;
     const int count = static_cast<int>(
-        std::count_if(cursor->pixels, cursor->pixels + cursor->width * cursor->height,
+        std::count_if(cursor->pixels,
+                      cursor->pixels + static_cast<std::ptrdiff_t>(cursor->width) * cursor->height,
                       [](unsigned long pixel) { return (pixel >> 24) != 0; }));
     XFree(cursor);
     return count;
@@ -118,10 +120,10 @@ protected:
     void SetUp() override {
         ASSERT_EQ(server().problem(), "") << "the X server cannot serve the tests";
     }
-    Display* display() const { return server().display(); }
-    int screenWidth() const { return DisplayWidth(display(), DefaultScreen(display())); }
-    int screenHeight() const { return DisplayHeight(display(), DefaultScreen(display())); }
-    std::string testName() const {
+    static Display* display() { return server().display(); }
+    static int screenWidth() { return DisplayWidth(display(), DefaultScreen(display())); }
+    static int screenHeight() { return DisplayHeight(display(), DefaultScreen(display())); }
+    static std::string testName() {
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '-');
         return name;
@@ -325,7 +327,9 @@ struct SettingsCall {
 };
 
 void PrintTo(const SettingsCall& row, std::ostream* out) {
-    *out << row.name;
+    *out << row.name << ":";
+    for (const std::string& word : row.arguments) *out << " " << word;
+    *out << (row.owned ? ", owned" : "");
 }
 
 class Settings : public WithParent, public ::testing::WithParamInterface<SettingsCall> {};

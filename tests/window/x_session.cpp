@@ -244,8 +244,9 @@ Window viewableWindowSized(Display* display, std::pair<int, int> size) {
             Window parent = 0;
             Window* children = nullptr;
             unsigned count = 0;
-            if (XQueryTree(display, top, &rootOfTree, &parent, &children, &count) == 0)
+            if (XQueryTree(display, top, &rootOfTree, &parent, &children, &count) == 0) {
                 return false;
+            }
             if (children != nullptr) XFree(children);
             if (parent == root) break;
             top = parent;
@@ -457,7 +458,7 @@ const Key escape{XK_Escape, false, "escape"};
 const Key enter{XK_Return, false, "Return"};
 const Key capsLock{XK_Caps_Lock, false, "Caps Lock"};
 
-Program::Program(const XServer& server, const std::string& name, Launch launch)
+Program::Program(const XServer& server, const std::string& name, const Launch& launch)
     : display_(server.display()),
       screen_(server.screen()),
       windowName_(launch.windowName),
@@ -541,8 +542,13 @@ std::optional<Placement> Program::placement() const {
 }
 
 Frame Program::grabFrame() const {
-    // X reads back only what lies on the screen: a window that stands
-    // partly beyond its edges, as Wine may place one, gives that part.
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display_, window_, &attributes) == 0) return {};
+    Frame whole = readImage(display_, window_, {0, 0, attributes.width, attributes.height});
+    if (!whole.empty()) return whole;
+    // Where the server keeps no pixels of a window beyond the screen's
+    // edges, X reads back only what lies on the screen: of a window that
+    // stands partly beyond them, as Wine may place one, that part.
     const std::optional<Placement> where = placement();
     if (!where) return {};
     const int left = std::max(0, -where->x);

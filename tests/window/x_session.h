@@ -129,7 +129,7 @@ struct Launch {
 // named after the test.
 class Program {
 public:
-    Program(const XServer& server, const std::string& name, Launch launch = {});
+    Program(const XServer& server, const std::string& name, const Launch& launch = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -151,7 +151,8 @@ public:
     // False, and says so, once the program has ended by itself.
     bool running();
     std::optional<Placement> placement() const;
-    // The window's pixels, those of it that lie on the screen.
+    // The window's pixels; where X keeps none beyond the screen, those of it
+    // that lie on the screen.
     Frame grabFrame() const;
     // What the screen shows where the window stands.
     Frame grabShown() const { return grabShown(0); }
