@@ -281,12 +281,14 @@ TEST_P(Preview, FillsTheWindowItIsGivenUntilThatWindowGoes) {
     startProgram(saver(arguments, "", previewSize));
     const std::optional<Placement> placement = program().placement();
     if (!placement) FAIL() << "the preview's window could not be read";
-    const Frame picture = grabFrame();
+    // Only what lies on the screen: X keeps no pixels beyond its edges.
+    const Pixel onScreen{std::max(0, -placement->x), std::max(0, -placement->y)};
+    const Frame picture = crop(grabFrame(), onScreen, previewSize.first - onScreen.x,
+                               previewSize.second - onScreen.y);
     ASSERT_EQ(parent_->close().has_value(), true) << "the parent window did not close";
     EXPECT_EQ(exitedWell(program().awaitEnd(exitTimeout)), "exit status 0")
         << "the preview after its parent window went";
-    EXPECT_TRUE(isTarnelsFirstPicture(picture, previewSize.first, previewSize.second,
-                                      {std::max(0, -placement->x), std::max(0, -placement->y)}))
+    EXPECT_TRUE(isTarnelsFirstPicture(picture, previewSize.first, previewSize.second, onScreen))
         << "the preview's first picture against tarnel's first picture at the parent's size"
         << saveScreenshot(picture, "the preview");
 }

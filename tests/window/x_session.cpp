@@ -544,21 +544,7 @@ std::optional<Placement> Program::placement() const {
 Frame Program::grabFrame() const {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display_, window_, &attributes) == 0) return {};
-    Frame whole = readImage(display_, window_, {0, 0, attributes.width, attributes.height});
-    if (!whole.empty()) return whole;
-    // Where the server keeps no pixels of a window beyond the screen's
-    // edges, X reads back only what lies on the screen: of a window that
-    // stands partly beyond them, as Wine may place one, that part.
-    const std::optional<Placement> where = placement();
-    if (!where) return {};
-    const int left = std::max(0, -where->x);
-    const int top = std::max(0, -where->y);
-    const int right =
-        std::min(where->width, DisplayWidth(display_, DefaultScreen(display_)) - where->x);
-    const int bottom =
-        std::min(where->height, DisplayHeight(display_, DefaultScreen(display_)) - where->y);
-    if (right <= left || bottom <= top) return {};
-    return readImage(display_, window_, {left, top, right - left, bottom - top});
+    return readImage(display_, window_, {0, 0, attributes.width, attributes.height});
 }
 
 Frame Program::grabShown(int margin) const {

@@ -151,8 +151,6 @@ public:
     // False, and says so, once the program has ended by itself.
     bool running();
     std::optional<Placement> placement() const;
-    // The window's pixels; where X keeps none beyond the screen, those of it
-    // that lie on the screen.
     Frame grabFrame() const;
     // What the screen shows where the window stands.
     Frame grabShown() const { return grabShown(0); }
