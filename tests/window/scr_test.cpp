@@ -177,9 +177,10 @@ TEST_F(FullScreen, CoversTheDesktopWithTarnelsFirstPictureAtItsSize) {
 
 TEST_F(FullScreen, AJitterOfAPixelOrTwoDoesNotEndIt) {
     const Frame first = grabFrame();
-    // From where the pointer stood, out by two pixels at most, and back.
+    // From where the pointer stood, out by two pixels along each axis, where
+    // it stays: Wine may see only the last of moves that come together.
     for (const std::pair<int, int>& move :
-         std::vector<std::pair<int, int>>{{1, 0}, {0, 1}, {1, 1}, {-2, -2}}) {
+         std::vector<std::pair<int, int>>{{1, 0}, {0, 1}, {1, 1}}) {
         XTestFakeRelativeMotionEvent(server().screen(), move.first, move.second, CurrentTime);
         XSync(server().screen(), False);
     }
