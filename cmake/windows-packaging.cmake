@@ -35,16 +35,23 @@ add_custom_command(
   VERBATIM)
 add_custom_target(tarnel-icon DEPENDS ${TARNEL_ICON})
 
-# The resources go into the program; the compiler reads the icon and the
-# application manifest.
+# The resources go into each program, the same manifest in both; the
+# compiler reads the icon and the manifest. tarnel_resources(TARGET FILE
+# ICON DESCRIPTION EXTRA): FILE is the program's file name, ICON its icon's
+# resource name, EXTRA more resources.
 set(TARNEL_MANIFEST ${PROJECT_BINARY_DIR}/tarnel.manifest)
 configure_file(data/windows/tarnel.manifest.in ${TARNEL_MANIFEST} @ONLY)
-set(resources ${PROJECT_BINARY_DIR}/tarnel.rc)
-configure_file(data/windows/tarnel.rc.in ${resources} @ONLY)
-target_sources(tarnel PRIVATE ${resources})
-set_source_files_properties(${resources} TARGET_DIRECTORY tarnel PROPERTIES OBJECT_DEPENDS
-                                                                           "${TARNEL_ICON};${TARNEL_MANIFEST}")
-add_dependencies(tarnel tarnel-icon)
+function(tarnel_resources target TARNEL_RC_FILE TARNEL_RC_ICON TARNEL_RC_DESCRIPTION TARNEL_RC_EXTRA)
+  set(resources ${PROJECT_BINARY_DIR}/${TARNEL_RC_FILE}.rc)
+  configure_file(data/windows/tarnel.rc.in ${resources} @ONLY)
+  target_sources(${target} PRIVATE ${resources})
+  set_source_files_properties(${resources} TARGET_DIRECTORY ${target} PROPERTIES OBJECT_DEPENDS
+                                                                               "${TARNEL_ICON};${TARNEL_MANIFEST}")
+  add_dependencies(${target} tarnel-icon)
+endfunction()
+tarnel_resources(tarnel tarnel.exe GLUT_ICON "${PROJECT_DESCRIPTION}" "")
+tarnel_resources(tarnel-saver tarnel.scr 100 "tarnel's screen saver: ${PROJECT_DESCRIPTION}"
+                 "STRINGTABLE { 1, \"tarnel\" }")
 
 # Beside the program, its licence and a short read-me, with the line ends
 # that every Windows editor reads.
@@ -65,6 +72,7 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt)
 # information: the linker leaves it out and writes no time into the header,
 # where strip would write one.
 target_link_options(tarnel PRIVATE -s)
+target_link_options(tarnel-saver PRIVATE -s)
 
 # The installer: into Program Files, a Start-menu entry, and an uninstaller
 # listed among the installed programs with the program's icon. Each file it
@@ -79,9 +87,14 @@ set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
 set(CPACK_NSIS_INSTALLED_ICON_NAME tarnel.exe)
 set(CPACK_NSIS_MUI_ICON ${TARNEL_ICON})
 set(CPACK_NSIS_MUI_UNIICON ${TARNEL_ICON})
+# tarnel.scr goes into System32, and may be made the screen saver
+# (data/windows/screen-saver.nsh).
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "!insertmacro TarnelInstallScreenSaver")
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "!insertmacro TarnelUninstallScreenSaver")
 # cpack reads the text back as CMake code: the backslash goes in twice.
 set(CPACK_NSIS_DEFINES
     "SetDateSave off
+!include '${PROJECT_SOURCE_DIR}/data/windows/screen-saver.nsh'
 Function un.onUninstSuccess
   DeleteRegKey /ifempty SHCTX 'Software\\\\${TARNEL_VENDOR}'
 FunctionEnd")

@@ -35,3 +35,36 @@ std::string describeColour(Rgb colour) {
     return "rgb(" + std::to_string(colour.r) + ", " + std::to_string(colour.g) + ", " +
            std::to_string(colour.b) + ")";
 }
+
+std::string pixelMismatch(const Frame& frame, const Frame& expected) {
+    if (frame.width != expected.width || frame.height != expected.height) {
+        return "the picture is " + std::to_string(frame.width) + " × " +
+               std::to_string(frame.height) + ", not " + std::to_string(expected.width) + " × " +
+               std::to_string(expected.height);
+    }
+    int differing = 0;
+    std::string first;
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            const Pixel p{x, y};
+            if (frame.at(p) == expected.at(p)) continue;
+            if (differing++ == 0) {
+                first = "; the first at " + describe(p) + ": " + describeColour(frame.at(p)) +
+                        " where the other has " + describeColour(expected.at(p));
+            }
+        }
+    }
+    return differing == 0 ? "" : std::to_string(differing) + " pixels differ" + first;
+}
+
+Frame crop(const Frame& frame, Pixel corner, int width, int height) {
+    Frame part;
+    part.width = width;
+    part.height = height;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            part.pixels.push_back(frame.at({corner.x + x, corner.y + y}));
+        }
+    }
+    return part;
+}

@@ -34,3 +34,11 @@ bool isColoured(Colour colour);
 
 std::string describe(Pixel p);
 std::string describeColour(Rgb colour);
+
+// How the frame differs from the expected one, pixel by pixel; empty when not
+// at all.
+std::string pixelMismatch(const Frame& frame, const Frame& expected);
+
+// The part of the frame of the given width and height whose top left corner
+// is at the given pixel.
+Frame crop(const Frame& frame, Pixel corner, int width, int height);

@@ -3,31 +3,13 @@
 // a speed of the float nearest 0.1.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
-#include <sstream>
 
 #include "frame.h"
 #include "window_fixture.h"
 #include "x_session.h"
 
 namespace {
-
-// How far the drawing area lies right of and below the window's outer corner:
-// the widths of the frame to its left and above it, which the system draws
-// around the window. Here, with no window manager, X draws no frame and the
-// drawing area is the whole window; a system that frames windows itself has
-// its widths given in TARNEL_WINDOW_FRAME, as "LEFT TOP".
-struct FrameWidths {
-    int left = 0, top = 0;
-};
-
-FrameWidths frameWidths() {
-    FrameWidths widths;
-    const char* given = std::getenv("TARNEL_WINDOW_FRAME");
-    if (given != nullptr) std::istringstream(given) >> widths.left >> widths.top;
-    return widths;
-}
 
 // The window's outer corner stands at the screen's top left, so its drawing
 // area, 512 x 512, starts just inside the frame.

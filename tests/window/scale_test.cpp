@@ -11,6 +11,7 @@
 // same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -50,28 +51,6 @@ protected:
     }
     virtual std::optional<std::string> resources() const = 0;
     virtual Launch launch() const { return {}; }
-
-    // How the frame differs from the expected one, pixel by pixel.
-    static std::string pixelMismatch(const Frame& frame, const Frame& expected) {
-        if (frame.width != expected.width || frame.height != expected.height) {
-            return "the picture is " + std::to_string(frame.width) + " × " +
-                   std::to_string(frame.height) + ", not " + std::to_string(expected.width) +
-                   " × " + std::to_string(expected.height);
-        }
-        int differing = 0;
-        std::string first;
-        for (int y = 0; y < frame.height; ++y) {
-            for (int x = 0; x < frame.width; ++x) {
-                const Pixel p{x, y};
-                if (frame.at(p) == expected.at(p)) continue;
-                if (differing++ == 0) {
-                    first = "; the first at " + describe(p) + ": " + describeColour(frame.at(p)) +
-                            " where the other has " + describeColour(expected.at(p));
-                }
-            }
-        }
-        return differing == 0 ? "" : std::to_string(differing) + " pixels differ" + first;
-    }
 };
 
 struct FirstSize {
@@ -156,6 +135,38 @@ INSTANTIATE_TEST_SUITE_P(
         FirstSize{"numberThenText", dpiResource("192dpi"), 512},
         FirstSize{"notANumber", dpiResource("nan"), 512}),
     rowName);
+
+// A screen too small for the scaled window: at 192 dpi, 1024 pixels high.
+// The window and the frame that the system draws around it both stay on
+// the screen, so the window is as large as fits with its frame (its left,
+// right and bottom edges as wide as the left one), and square.
+class SmallScreen : public TarnelWindow {
+protected:
+    // cppcheck-suppress duplInheritedMember
+    static void SetUpTestSuite() { startServer("1280x1024x24"); }
+    void SetUp() override {
+        ASSERT_EQ(server().problem(), "") << "the X server cannot serve the tests";
+        server().setResources(dpiResource("192"));
+        startProgram();
+    }
+};
+
+TEST_F(SmallScreen, TheWindowAt192DpiFitsWithItsFrameAndIsSquare) {
+    const FrameWidths frame = frameWidths();
+    Display* display = server().display();
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    const int side =
+        std::min({2 * firstWindowSize, width - 2 * frame.left, height - frame.top - frame.left});
+    const std::optional<Placement> placement = program().placement();
+    if (!placement) FAIL() << "the window's attributes could not be read";
+    EXPECT_EQ(placement->width, side) << "the window's width on a screen " << height << " high";
+    EXPECT_EQ(placement->height, side) << "the window's height on a screen " << height << " high";
+    if (windowManagerPlacesWindows()) return;
+    EXPECT_GE(placement->y - frame.top, 0) << "the frame's top edge lies above the screen";
+    EXPECT_LE(placement->y + placement->height + frame.left, height)
+        << "the frame's bottom edge lies below the screen";
+}
 
 struct ScaledSize {
     std::string dpi;

@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +28,13 @@
 #include "x_session.h"
 
 XServer* TarnelWindow::server_ = nullptr;
+
+FrameWidths frameWidths() {
+    FrameWidths widths;
+    const char* given = std::getenv("TARNEL_WINDOW_FRAME");
+    if (given != nullptr) std::istringstream(given) >> widths.left >> widths.top;
+    return widths;
+}
 
 namespace {
 
@@ -78,7 +87,10 @@ void TarnelWindow::startProgram(Launch launch) {
         std::make_unique<Program>(*server_, testName() + (launch.native ? "-native" : ""), launch);
     ASSERT_TRUE(program_->hasProcess());
     ASSERT_TRUE(waitUntil([&] { return program_->findWindow(); }, startTimeout))
-        << "no viewable window named tarnel";
+        << (launch.windowSize
+                ? "no viewable window of " + std::to_string(launch.windowSize->first) + " × " +
+                      std::to_string(launch.windowSize->second)
+                : "no viewable window named " + launch.windowName);
     program_->focus();
     // The program draws only once it has set up its key handler: once its
     // own picture shows, the keys typed reach it. A browser's blank window,

@@ -24,6 +24,17 @@ constexpr milliseconds stillPeriod{1000};
 // How long the first picture has to stay the same before a test begins.
 constexpr milliseconds settlePeriod{150};
 
+// How far the drawing area lies right of and below the window's outer corner:
+// the widths of the frame to its left and above it, which the system draws
+// around the window. Here, with no window manager, X draws no frame and the
+// drawing area is the whole window; a system that frames windows itself has
+// its widths given in TARNEL_WINDOW_FRAME, as "LEFT TOP".
+struct FrameWidths {
+    int left = 0, top = 0;
+};
+
+FrameWidths frameWidths();
+
 class TarnelWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite();

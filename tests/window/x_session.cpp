@@ -198,17 +198,18 @@ constexpr int westonHeight = 1600;
 // The name under which weston's window manager runs on its XWayland.
 const std::string westonWindowManager = "Weston WM";
 
-// The viewable window of the given name anywhere below the root: with a
-// window manager, a window is the child of the frame that the manager makes.
-Window viewableWindowNamed(Display* display, const std::string& wanted) {
+// The first viewable window anywhere below the root that passes the test:
+// with a window manager, a window is the child of the frame that the
+// manager makes.
+template <typename Wanted>
+Window viewableWindow(Display* display, Wanted wanted) {
     std::vector<Window> unseen{DefaultRootWindow(display)};
     while (!unseen.empty()) {
         const Window window = unseen.back();
         unseen.pop_back();
         XWindowAttributes attributes;
-        if (windowName(display, window) == wanted &&
-            XGetWindowAttributes(display, window, &attributes) != 0 &&
-            attributes.map_state == IsViewable) {
+        if (XGetWindowAttributes(display, window, &attributes) != 0 &&
+            attributes.map_state == IsViewable && wanted(window, attributes)) {
             return window;
         }
         Window root = 0;
@@ -221,6 +222,37 @@ Window viewableWindowNamed(Display* display, const std::string& wanted) {
         if (children != nullptr) XFree(children);
     }
     return 0;
+}
+
+Window viewableWindowNamed(Display* display, const std::string& name) {
+    return viewableWindow(display, [&](Window window, const XWindowAttributes& /*attributes*/) {
+        return windowName(display, window) == name;
+    });
+}
+
+// A window of the given size that no top-level window of a named program
+// holds; the root's own children are top-level windows.
+Window viewableWindowSized(Display* display, std::pair<int, int> size) {
+    const Window root = DefaultRootWindow(display);
+    return viewableWindow(display, [&](Window window, const XWindowAttributes& attributes) {
+        if (window == root || attributes.width != size.first || attributes.height != size.second) {
+            return false;
+        }
+        Window top = window;
+        for (;;) {
+            Window rootOfTree = 0;
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(display, top, &rootOfTree, &parent, &children, &count) == 0) {
+                return false;
+            }
+            if (children != nullptr) XFree(children);
+            if (parent == root) break;
+            top = parent;
+        }
+        return windowName(display, top).empty();
+    });
 }
 
 // The command that starts the program under test: the words of TARNEL_COMMAND,
@@ -422,14 +454,18 @@ Key letter(char c) {
 
 const Key space{XK_space, false, "space"};
 const Key escape{XK_Escape, false, "escape"};
+const Key enter{XK_Return, false, "Return"};
 const Key capsLock{XK_Caps_Lock, false, "Caps Lock"};
 
-Program::Program(const XServer& server, const std::string& name, Launch launch)
+Program::Program(const XServer& server, const std::string& name, const Launch& launch)
     : display_(server.display()),
       screen_(server.screen()),
+      windowName_(launch.windowName),
+      windowSize_(launch.windowSize),
       outPath_(name + ".stdout"),
       errPath_(name + ".stderr") {
-    std::vector<std::string> command = programCommand(launch.native);
+    std::vector<std::string> command =
+        launch.command.empty() ? programCommand(launch.native) : launch.command;
     std::string display = server.name();
     if (launch.displayOption) {
         command.insert(command.end(), {"-display", display});
@@ -443,8 +479,21 @@ Program::~Program() {
 }
 
 bool Program::findWindow() {
-    window_ = viewableWindowNamed(display_, "tarnel");
+    window_ = windowSize_ ? viewableWindowSized(display_, *windowSize_)
+                          : viewableWindowNamed(display_, windowName_);
     return window_ != 0;
+}
+
+bool Program::windowShown() const {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display_, window_, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
+std::optional<int> Program::awaitEnd(milliseconds timeout) {
+    const std::optional<int> status = waitForExit(pid_, timeout);
+    if (status) pid_ = -1;
+    return status;
 }
 
 void Program::focus() {
@@ -521,15 +570,17 @@ void Program::type(const Key& key, int times) const {
     XSync(screen_, False);
 }
 
-void Program::resize(int width, int height) const {
-    // A window manager marks each window it shows as such (WM_STATE
-    // NormalState), and Wine 10 takes a size from outside only for a window
-    // so marked. With no window manager, the tests mark it themselves, as one
-    // would; where one runs, it has marked the window so already.
+void Program::markShown() const {
     const Atom state = XInternAtom(display_, "WM_STATE", False);
     const long normal[] = {NormalState, 0};
     XChangeProperty(display_, window_, state, state, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(normal), 2);
+    XSync(display_, False);
+}
+
+void Program::resize(int width, int height) const {
+    // Wine 10 takes a size from outside only for a window marked shown.
+    markShown();
     XResizeWindow(display_, window_, width, height);
     XSync(display_, False);
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "frame.h"
@@ -101,6 +102,7 @@ struct Key {
 Key letter(char c);
 extern const Key space;
 extern const Key escape;
+extern const Key enter;
 // Caps Lock: one press turns it on, the next off.
 extern const Key capsLock;
 
@@ -115,25 +117,37 @@ Frame readImage(Display* display, Window window, const Placement& area);
 
 // How a program is started. native: this build's own program, whatever
 // TARNEL_COMMAND names. displayOption: the server named by GLUT's -display
-// option, with DISPLAY empty.
+// option, with DISPLAY empty. command: another program than tarnel, and
+// windowName the name of the window it opens; with a windowSize, its window
+// is the one of that size, of whatever name, found among those of no other
+// program.
 struct Launch {
     bool native = false;
     bool displayOption = false;
+    std::vector<std::string> command = {};
+    std::string windowName = "tarnel";
+    std::optional<std::pair<int, int>> windowSize = std::nullopt;
 };
 
 // The program under test, started in the server with its output in files
 // named after the test.
 class Program {
 public:
-    Program(const XServer& server, const std::string& name, Launch launch = {});
+    Program(const XServer& server, const std::string& name, const Launch& launch = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
     // Until it has been closed or seen to end.
     bool hasProcess() const { return pid_ > 0; }
-    // Looks for its viewable window named "tarnel".
+    // Looks for its viewable window: by default, the one named "tarnel".
     bool findWindow();
+    // Its window, once found.
+    Window window() const { return window_; }
+    // Whether its window is still there and viewable.
+    bool windowShown() const;
+    // Waits for the program to end by itself; its wait status if it did.
+    std::optional<int> awaitEnd(milliseconds timeout);
     void focus();
     // Asks the program to close, as a window manager would, and waits for it to
     // end; kills it when it does not. The wait status when it ended by itself.
@@ -147,6 +161,11 @@ public:
     // The same with a margin of the screen around it, cut at the screen's edges.
     Frame grabShown(int margin) const;
     void type(const Key& key, int times = 1) const;
+    // A window manager marks each window it shows as such (WM_STATE
+    // NormalState); with no window manager, the tests mark it themselves, as
+    // one would, where the program waits for it. Where one runs, it has
+    // marked the window so already.
+    void markShown() const;
     void resize(int width, int height) const;
     std::string output() const { return readFile(outPath_); }
     std::string errors() const { return readFile(errPath_); }
@@ -156,5 +175,7 @@ private:
     Display* screen_;
     pid_t pid_ = -1;
     Window window_ = 0;
+    std::string windowName_;
+    std::optional<std::pair<int, int>> windowSize_;
     std::string outPath_, errPath_;
 };

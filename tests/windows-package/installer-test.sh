@@ -1,10 +1,13 @@
 #!/bin/sh
 # The installer under Wine, as a Windows user runs it, in a Wine prefix of its
 # own on a private X server: it installs silently (/S) into Program Files,
-# with a Start-menu entry and an entry among the installed programs; the
-# installed program opens its window and draws its first picture; the
-# uninstaller, silent too, leaves nothing of tarnel in the prefix: no file,
-# no Start-menu entry, no registry key.
+# with a Start-menu entry and an entry among the installed programs, and the
+# screen saver where the Screen Saver Settings list them, the 64-bit
+# System32; the installed program opens its window and draws its first
+# picture; the uninstaller, silent too, leaves nothing of tarnel in the
+# prefix: no file, no Start-menu entry, no registry key. Installed with
+# /SCREENSAVER, tarnel is the screen saver, and once uninstalled none is;
+# another screen saver chosen stays chosen.
 # Usage: installer-test.sh BUILD_DIR SOURCE_DIR VERSION
 set -eu
 build=$(cd "$1" && pwd -P) source=$(cd "$2" && pwd -P) version=$3
@@ -25,6 +28,13 @@ export WINEPREFIX="$session_dir/wine" WINEDEBUG=-all
 # Every Wine process of the prefix ends with the test.
 trap 'wineserver --kill 2>/dev/null || true; stop_session' EXIT
 start_server
+
+# The screen saver chosen, HKCU\Control Panel\Desktop's SCRNSAVE.EXE, in
+# lower case; empty when none is.
+chosen_saver() {
+    wine reg query 'HKCU\Control Panel\Desktop' /v SCRNSAVE.EXE 2>/dev/null | tr -d '\r' |
+        awk '$1 == "SCRNSAVE.EXE" { sub(/^[ \t]*[^ \t]+[ \t]+REG_SZ[ \t]+/, ""); print tolower($0) }'
+}
 
 # Everything of tarnel in the prefix: files and folders by name, and
 # registry keys and values. Wine writes the registry out once its server
@@ -47,6 +57,20 @@ if [ -f "$program" ] && [ -f "$zip" ]; then
     unzip -p "$zip" "$name/tarnel.exe" | cmp -s - "$program" ||
         check "the installed tarnel.exe is not the program in $name.zip"
 fi
+system32="$WINEPREFIX/drive_c/windows/system32"
+if [ -f "$system32/tarnel.scr" ]; then
+    if [ -f "$zip" ]; then
+        unzip -p "$zip" "$name/tarnel.scr" | cmp -s - "$system32/tarnel.scr" ||
+            check "the installed tarnel.scr is not the screen saver in $name.zip"
+    fi
+else
+    check "the installer put no tarnel.scr into C:\\windows\\system32, where the Screen Saver Settings list the screen savers"
+fi
+[ ! -e "$WINEPREFIX/drive_c/windows/syswow64/tarnel.scr" ] ||
+    check "the installer put tarnel.scr into SysWOW64, the 32-bit System32, where the Screen Saver Settings do not look"
+[ ! -e "$folder/tarnel.scr" ] || check "the installer left a second tarnel.scr in C:\\Program Files\\tarnel"
+[ -z "$(chosen_saver)" ] || check "the silent install without /SCREENSAVER made $(chosen_saver) the screen saver"
+
 shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/tarnel/tarnel.lnk"
 if [ -f "$shortcut" ]; then
     strings -a "$shortcut" | grep -qxF 'C:\Program Files\tarnel\tarnel.exe' ||
@@ -91,6 +115,27 @@ if [ -f "$folder/Uninstall.exe" ]; then
     left=$(leftovers)
     [ -z "$left" ] || check "the uninstaller left behind: $left"
 fi
+
+# Made the screen saver at the install, and none once uninstalled.
+installed_saver='c:\windows\system32\tarnel.scr'
+"$wine_run" "$setup" /S /SCREENSAVER || check "the installer with /SCREENSAVER exited with status $?"
+[ "$(chosen_saver)" = "$installed_saver" ] ||
+    check "the install with /SCREENSAVER made '$(chosen_saver)' the screen saver, not '$installed_saver'"
+# The uninstaller runs on from a copy of itself once the one started ends.
+"$wine_run" "$folder/Uninstall.exe" /S || check "the uninstaller exited with status $?"
+wineserver --wait
+[ -z "$(chosen_saver)" ] || check "once tarnel, the screen saver, is uninstalled, '$(chosen_saver)' is chosen"
+left=$(leftovers)
+[ -z "$left" ] || check "the uninstaller of the chosen screen saver left behind: $left"
+
+# Another screen saver chosen stays chosen.
+other_saver='c:\windows\system32\other.scr'
+"$wine_run" "$setup" /S || check "the installer exited with status $?"
+wine reg add 'HKCU\Control Panel\Desktop' /v SCRNSAVE.EXE /d "$other_saver" /f >/dev/null 2>&1
+"$wine_run" "$folder/Uninstall.exe" /S || check "the uninstaller exited with status $?"
+wineserver --wait
+[ "$(chosen_saver)" = "$other_saver" ] ||
+    check "the uninstaller changed the screen saver chosen, $other_saver, to '$(chosen_saver)'"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "windows-installer: $name-setup.exe installs, starts tarnel and uninstalls without a trace"

@@ -2,9 +2,9 @@
 # Builds the Windows program and its packages twice as a user would, with
 # `make windows` in two fresh clones of the last commit: in folders of other
 # names and depths, one after the other, the second under another umask, time
-# zone and locale. tarnel.exe, the zip and the installer must be the same
-# bytes; when they are not, the test names the file, and where in it they
-# differ: the section of the program, the member of the zip. The clones
+# zone and locale. tarnel.exe, tarnel.scr, the zip and the installer must be
+# the same bytes; when they are not, the test names the file, and where in it
+# they differ: the section of the program, the member of the zip. The clones
 # build no tests. Outside a git work tree there is nothing to clone, and the
 # test is skipped.
 # Usage: reproducible-test.sh BUILD_DIR SOURCE_DIR VERSION
@@ -26,7 +26,7 @@ first_difference() {
 }
 
 differs=""
-for file in tarnel.exe "$name.zip" "$name-setup.exe"; do
+for file in tarnel.exe tarnel.scr "$name.zip" "$name-setup.exe"; do
     a=$first/build-windows/$file b=$second/build-windows/$file
     for made in "$a" "$b"; do
         [ -f "$made" ] || fail "make windows made no $made"
@@ -48,12 +48,12 @@ for file in tarnel.exe "$name.zip" "$name-setup.exe"; do
             unzip -Zv "$b" | grep -v '^Archive: ' >"$tmp/b.list"
             where="the entries: $(diff "$tmp/a.list" "$tmp/b.list" | sed -n 's/^[<>] *//p' | head -n 6 | tr '\n' ';')"
         fi ;;
-    *.exe) where="byte $at, in $(pe_section "$a" "$at")" ;;
+    *.exe | *.scr) where="byte $at, in $(pe_section "$a" "$at")" ;;
     esac
     echo "windows-reproducible: $file differs between the clones: $where" >&2
     differs="$differs $file"
 done
 [ -z "$differs" ] || fail "two builds of $commit differ in:$differs ($first, $second)"
-for file in tarnel.exe "$name.zip" "$name-setup.exe"; do
+for file in tarnel.exe tarnel.scr "$name.zip" "$name-setup.exe"; do
     echo "windows-reproducible: two clones of $commit give the same $file, sha256 $(sha256sum "$first/build-windows/$file" | cut -d ' ' -f 1)"
 done

@@ -1,6 +1,7 @@
 #!/bin/sh
 # The zip as a Windows user unpacks it: one folder holding the program, the
-# licence and a read-me with the keys, the two texts with the line ends every
+# screen saver, the licence and a read-me with the keys and how to install
+# the screen saver, the two texts with the line ends every
 # Windows editor reads, and the program without its debug information.
 # Usage: zip-test.sh BUILD_DIR SOURCE_DIR VERSION
 set -eu
@@ -14,7 +15,7 @@ test_name=windows-zip
 
 listed=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
 listed=${listed% }
-expected="$name/LICENSE.txt $name/README.txt $name/tarnel.exe"
+expected="$name/LICENSE.txt $name/README.txt $name/tarnel.exe $name/tarnel.scr"
 [ "$listed" = "$expected" ] || fail "the zip holds: $listed; expected: $expected"
 
 cr=$(printf '\r')
@@ -41,11 +42,14 @@ if [ -f "$tmp/README.txt" ]; then
         grep -q "^  $key  " "$tmp/README.txt" || fail "README.txt does not list the key $key"
     done
     grep -q 'LICENSE.txt' "$tmp/README.txt" || fail "README.txt does not point to LICENSE.txt"
+    grep -q 'right-click tarnel.scr and choose Install' "$tmp/README.txt" ||
+        fail "README.txt does not say to right-click tarnel.scr and choose Install"
 fi
-if unzip -p "$zip" "$name/tarnel.exe" >"$tmp/tarnel.exe" 2>/dev/null; then
-    debug=$(x86_64-w64-mingw32-objdump -h "$tmp/tarnel.exe" | awk '$2 ~ /^\.debug/ { print $2 }' | tr '\n' ' ')
+for program in tarnel.exe tarnel.scr; do
+    unzip -p "$zip" "$name/$program" >"$tmp/$program" 2>/dev/null || continue
+    debug=$(x86_64-w64-mingw32-objdump -h "$tmp/$program" | awk '$2 ~ /^\.debug/ { print $2 }' | tr '\n' ' ')
     debug=${debug% }
-    [ -z "$debug" ] || fail "the zip's tarnel.exe keeps its debug information: $debug"
-fi
+    [ -z "$debug" ] || fail "the zip's $program keeps its debug information: $debug"
+done
 
 passed "$name.zip holds $listed"

@@ -1,0 +1,213 @@
+// tarnel.scr, the Windows screen saver: the savers' loop drawn through WGL,
+// over the whole desktop (/s) or inside the window that a preview gives
+// (/p HWND); for its settings (/c), a word that it has none.
+#include <windows.h>
+
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+
+#include "puzzle/puzzle.h"
+#include "render/render.h"
+#include "saver/loop.h"
+#include "saver/windows/command.h"
+#include "saver/windows/pacing.h"
+#include "shell/view.h"
+
+namespace {
+
+const char windowTitle[] = "tarnel";
+const char windowClass[] = "tarnel screen saver";
+// The icon's resource number, which Windows looks for in a screen saver.
+constexpr int iconResource = 100;
+// tarnel's starting speed: the distance a flying ring covers in a tick.
+constexpr float startingSpeed = 0.1f;
+
+// How far the pointer may stray from where it was at the start, in pixels
+// along either axis, before the full-screen saver ends: a hand on the desk
+// jitters it by a pixel or two.
+constexpr LONG pointerSlack = 4;
+
+bool fullScreen = false;
+POINT startingPointer{0, 0};
+
+bool pointerStrayed() {
+    POINT now{0, 0};
+    if (GetCursorPos(&now) == 0) return false;
+    return std::labs(now.x - startingPointer.x) > pointerSlack ||
+           std::labs(now.y - startingPointer.y) > pointerSlack;
+}
+
+LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_SYSCOMMAND:
+        // No other screen saver starts over this one.
+        if ((wParam & 0xFFF0) == SC_SCREENSAVE) return 0;
+        break;
+    case WM_SETCURSOR:
+        if (fullScreen) {
+            SetCursor(nullptr);
+            return TRUE;
+        }
+        break;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_XBUTTONDOWN:
+        if (fullScreen) PostMessageA(window, WM_CLOSE, 0, 0);
+        break;
+    case WM_MOUSEMOVE:
+        if (fullScreen && pointerStrayed()) PostMessageA(window, WM_CLOSE, 0, 0);
+        break;
+    default: break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+bool registerWindowClass(HINSTANCE instance) {
+    WNDCLASSA type{};
+    // One device context for the window's life, which its OpenGL context uses.
+    type.style = CS_OWNDC;
+    type.lpfnWndProc = windowProcedure;
+    type.hInstance = instance;
+    type.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(iconResource));
+    type.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+    type.lpszClassName = windowClass;
+    return RegisterClassA(&type) != 0;
+}
+
+// An OpenGL context current on the window's device context, of the buffers
+// that tarnel's GLUT window has: RGB, double-buffered, with depth.
+HGLRC startOpenGL(HDC device) {
+    PIXELFORMATDESCRIPTOR format{};
+    format.nSize = sizeof format;
+    format.nVersion = 1;
+    format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    format.iPixelType = PFD_TYPE_RGBA;
+    format.cColorBits = 24;
+    format.cDepthBits = 24;
+    format.iLayerType = PFD_MAIN_PLANE;
+    const int chosen = ChoosePixelFormat(device, &format);
+    if (chosen == 0 || SetPixelFormat(device, chosen, &format) == FALSE) return nullptr;
+    HGLRC context = wglCreateContext(device);
+    if (context != nullptr && wglMakeCurrent(device, context) == FALSE) {
+        wglDeleteContext(context);
+        return nullptr;
+    }
+    return context;
+}
+
+// Hands the waiting messages to the window; false once the window has gone.
+bool handleMessages() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
+        if (message.message == WM_QUIT) return false;
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return true;
+}
+
+// Handles messages until the given time; false once the window has gone.
+bool waitUntil(FrameClock::time_point until) {
+    for (FrameClock::time_point now = FrameClock::now(); now < until; now = FrameClock::now()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left.count()), QS_ALLINPUT);
+        if (!handleMessages()) return false;
+    }
+    return handleMessages();
+}
+
+// Plays the loop in the window, a tick a frame, until the window goes, or,
+// for a preview, its parent.
+int play(HWND window, HWND parent) {
+    HDC device = GetDC(window);
+    HGLRC context = startOpenGL(device);
+    if (context == nullptr) {
+        DestroyWindow(window);
+        return 1;
+    }
+    createPegs();
+    setUpDrawingState();
+    startSaver(startingSpeed);
+    // Frames of a millisecond's accuracy, not the 15.6 ms of Windows' clock.
+    timeBeginPeriod(1);
+    RECT shown{0, 0, 0, 0};
+    FrameClock::time_point frameStart = FrameClock::now();
+    while (handleMessages() && (parent == nullptr || IsWindow(parent) != FALSE)) {
+        RECT area{0, 0, 0, 0};
+        GetClientRect(window, &area);
+        if (area.right != shown.right || area.bottom != shown.bottom) {
+            shown = area;
+            reshape(area.right, area.bottom);
+        }
+        saverTick();
+        drawScene();
+        SwapBuffers(device);
+        if (!waitUntil(nextFrameStart(frameStart, FrameClock::now()))) break;
+        frameStart = FrameClock::now();
+    }
+    timeEndPeriod(1);
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(context);
+    if (IsWindow(window) != FALSE) DestroyWindow(window);
+    return 0;
+}
+
+int playFullScreen(HINSTANCE instance) {
+    // One at a time: one started while another runs ends at once. The
+    // mutex goes with the process.
+    HANDLE running = CreateMutexA(nullptr, FALSE, "tarnel-screen-saver");
+    if (running == nullptr || GetLastError() == ERROR_ALREADY_EXISTS) return 0;
+    GetCursorPos(&startingPointer);
+    fullScreen = true;
+    // Every monitor: the virtual screen, in the screens' own pixels, as the
+    // manifest declares the program aware of the system DPI.
+    HWND window =
+        CreateWindowExA(WS_EX_TOPMOST, windowClass, windowTitle, WS_POPUP | WS_VISIBLE,
+                        GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                        GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN),
+                        nullptr, nullptr, instance, nullptr);
+    if (window == nullptr) return 1;
+    ShowCursor(FALSE);
+    return play(window, nullptr);
+}
+
+int playPreview(HINSTANCE instance, std::uintptr_t parentNumber) {
+    HWND parent = reinterpret_cast<HWND>(parentNumber);
+    if (IsWindow(parent) == FALSE) return 2;
+    RECT area{0, 0, 0, 0};
+    GetClientRect(parent, &area);
+    HWND window = CreateWindowExA(0, windowClass, windowTitle, WS_CHILD | WS_VISIBLE, 0, 0,
+                                  area.right, area.bottom, parent, nullptr, instance, nullptr);
+    if (window == nullptr) return 2;
+    return play(window, parent);
+}
+
+int showSettings(std::uintptr_t ownerNumber) {
+    HWND owner = reinterpret_cast<HWND>(ownerNumber);
+    if (owner != nullptr && IsWindow(owner) == FALSE) owner = nullptr;
+    MessageBoxA(owner, "tarnel's screen saver has no settings.", "tarnel screen saver",
+                MB_OK | MB_ICONINFORMATION);
+    return 0;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR arguments, int /*show*/) {
+    const SaverCommand command = parseSaverCommand(arguments);
+    switch (command.mode) {
+    case SaverMode::Settings: return showSettings(command.window);
+    case SaverMode::BadPreview: return 2;
+    case SaverMode::FullScreen:
+    case SaverMode::Preview: break;
+    }
+    if (!registerWindowClass(instance)) return 1;
+    if (command.mode == SaverMode::FullScreen) return playFullScreen(instance);
+    return playPreview(instance, command.window);
+}
