@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <tuple>
@@ -10,6 +11,7 @@
 
 #include "animation/animation.h"
 #include "puzzle/puzzle.h"
+#include "saver/pacing.h"
 #include "shell/keyboard.h"
 #include "test_support.h"
 
@@ -137,6 +139,21 @@ TEST_F(SaverLoop, RestsFiveSecondsOnTheRightThenResetsAndPlaysAgainForever) {
         EXPECT_FALSE(otherMoveNext) << "round " << round << ": the solver starts afresh";
         EXPECT_EQ(speed, speedAtLoad()) << "round " << round << ": the reset keeps the speed";
     }
+}
+
+TEST(FramePace, NextFrameComesAFramePeriodAfterTheLastOneBeganOrAtOnceWhenThatHasPassed) {
+    using std::chrono::milliseconds;
+    const FrameClock::time_point start{};
+    // A sixtieth of a second, within the clock's rounding.
+    EXPECT_NEAR(std::chrono::duration<double>(framePeriod).count(), 1.0 / 60, 1e-9);
+    EXPECT_EQ(nextFrameStart(start, start), start + framePeriod) << "drawn at once";
+    EXPECT_EQ(nextFrameStart(start, start + milliseconds(10)), start + framePeriod)
+        << "drawn in 10 ms";
+    EXPECT_EQ(nextFrameStart(start, start + framePeriod), start + framePeriod)
+        << "drawn in a frame period";
+    // Late: from now, not from the frame periods missed.
+    EXPECT_EQ(nextFrameStart(start, start + milliseconds(50)), start + milliseconds(50))
+        << "drawn in 50 ms";
 }
 
 }  // namespace

@@ -1,14 +1,12 @@
 // The Windows screen saver's command line, as Windows and other programs
-// write it, and the pace of its frames.
+// write it.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <ostream>
 #include <string>
 
 #include "saver/windows/command.h"
-#include "saver/windows/pacing.h"
 
 namespace {
 
@@ -59,20 +57,5 @@ INSTANTIATE_TEST_SUITE_P(
         Line{"/sx", SaverMode::Settings, 0}, Line{"/pp 5", SaverMode::Settings, 0},
         Line{"s", SaverMode::Settings, 0}, Line{"/", SaverMode::Settings, 0},
         Line{"junk", SaverMode::Settings, 0}));
-
-TEST(FramePace, NextFrameComesAFramePeriodAfterTheLastOneBeganOrAtOnceWhenThatHasPassed) {
-    using std::chrono::milliseconds;
-    const FrameClock::time_point start{};
-    // A sixtieth of a second, within the clock's rounding.
-    EXPECT_NEAR(std::chrono::duration<double>(framePeriod).count(), 1.0 / 60, 1e-9);
-    EXPECT_EQ(nextFrameStart(start, start), start + framePeriod) << "drawn at once";
-    EXPECT_EQ(nextFrameStart(start, start + milliseconds(10)), start + framePeriod)
-        << "drawn in 10 ms";
-    EXPECT_EQ(nextFrameStart(start, start + framePeriod), start + framePeriod)
-        << "drawn in a frame period";
-    // Late: from now, not from the frame periods missed.
-    EXPECT_EQ(nextFrameStart(start, start + milliseconds(50)), start + milliseconds(50))
-        << "drawn in 50 ms";
-}
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "render/render.h"
 #include "saver/loop.h"
 #include "saver/windows/command.h"
-#include "saver/windows/pacing.h"
+#include "saver/pacing.h"
 #include "shell/view.h"
 
 namespace {

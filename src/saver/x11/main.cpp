@@ -10,13 +10,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "puzzle/puzzle.h"
 #include "render/render.h"
 #include "saver/loop.h"
+#include "saver/pacing.h"
 #include "saver/x11/options.h"
 #include "shell/desktop.h"
 #include "shell/view.h"
@@ -215,31 +216,6 @@ void syncToDisplay(Display* display, GLXDrawable drawable) {
     }
 }
 
-// At most 60 frames a second: each swap waits until a 60th of a second has
-// passed since the last. A late frame is not caught up with, which would
-// crowd the next frames together; the wait starts again from it.
-constexpr long framePeriod = 1000000000L / 60;
-
-struct timespec nextSwap = {};
-
-void waitForSwap() {
-    struct timespec now = {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const bool early = now.tv_sec < nextSwap.tv_sec ||
-                       (now.tv_sec == nextSwap.tv_sec && now.tv_nsec < nextSwap.tv_nsec);
-    if (early) {
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &nextSwap, nullptr) != 0) {
-        }
-        now = nextSwap;
-    }
-    nextSwap = now;
-    nextSwap.tv_nsec += framePeriod;
-    if (nextSwap.tv_nsec >= 1000000000L) {
-        nextSwap.tv_nsec -= 1000000000L;
-        ++nextSwap.tv_sec;
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -280,10 +256,14 @@ int main(int argc, char** argv) {
     setUpDrawingState();
     startSaver(flightSpeed(options.speed));
     reshape(surface.width, surface.height);
+    FrameClock::time_point lastSwap{};
     for (;;) {
         handleEvents(display, surface);
         drawScene();
-        waitForSwap();
+        // Each swap waits for its turn, so that a driver with no sync to the
+        // display still shows no more than 60 frames a second.
+        lastSwap = nextFrameStart(lastSwap, FrameClock::now());
+        std::this_thread::sleep_until(lastSwap);
         glXSwapBuffers(display, surface.drawn);
         saverTick();
     }

@@ -1,4 +1,4 @@
-#include "saver/windows/pacing.h"
+#include "saver/pacing.h"
 
 #include <algorithm>
 
