@@ -188,7 +188,7 @@ protected:
 
 private:
     static Frame drawTarnel(const Size& size, bool solved) {
-        Program tarnel(*server_, "tarnel", Launch{true});
+        Program tarnel(*server_, "tarnel", nativeLaunch());
         if (!waitUntil([&] { return tarnel.findWindow(); }, pictureTimeout)) {
             ADD_FAILURE() << "tarnel's window did not appear: " << tarnel.errors();
             return {};

@@ -23,6 +23,9 @@
 #include "window_fixture.h"
 #include "x_session.h"
 
+// Last: Xlib defines macros such as None and Bool that clash with GoogleTest.
+#include <X11/Xlib.h>
+
 namespace {
 
 // The screen: wider than high, with room for a window of 1024 and the frame
@@ -88,7 +91,11 @@ void PrintTo(const FirstSize& row, std::ostream* out) {
 class FirstWindow : public ScaledDesktop, public ::testing::WithParamInterface<FirstSize> {
 protected:
     std::optional<std::string> resources() const override { return GetParam().resources; }
-    Launch launch() const override { return {false, GetParam().displayOption}; }
+    Launch launch() const override {
+        Launch launch;
+        launch.displayOption = GetParam().displayOption;
+        return launch;
+    }
 };
 
 // Each program also ends cleanly on the close request and prints nothing, as
@@ -193,7 +200,7 @@ TEST_P(ScaledWindow, IsTheUnscaledWindowResizedToItsSizePixelForPixel) {
     const Frame scaled = grabFrame();
     closeProgram();
     server().setResources(dpiResource("96"));
-    startProgram({true});
+    startProgram(nativeLaunch());
     ASSERT_TRUE(awaitFrame(
         [](const Frame& frame) {
             return frame.width == firstWindowSize && frame.height == firstWindowSize

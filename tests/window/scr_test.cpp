@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -20,13 +21,14 @@
 #include <utility>
 #include <vector>
 
+#include "camera.h"
 #include "frame.h"
 #include "window_fixture.h"
 #include "x_session.h"
 
 // Last: Xlib defines macros such as None and Bool that clash with GoogleTest.
+#include <X11/X.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 
@@ -134,7 +136,7 @@ protected:
     ::testing::AssertionResult isTarnelsFirstPicture(const Frame& picture, int width, int height,
                                                      Pixel corner = {0, 0}) {
         closeProgram();
-        startProgram({true});
+        startProgram(nativeLaunch());
         program().resize(width, height);
         return awaitFrame(
             [&](const Frame& frame) {
@@ -316,7 +318,7 @@ TEST_F(SaverTest, PreviewOfABadWindowEndsAtOnceWithAnErrorAndShowsNothing) {
         MapWatch watch(server().name());
         Program preview(server(), testName(), saver(arguments));
         const std::optional<int> status = preview.awaitEnd(startTimeout);
-        ASSERT_TRUE(status) << "the preview of " << what << " did not end";
+        if (!status) FAIL() << "the preview of " << what << " did not end";
         EXPECT_NE(describeStatus(*status), "exit status 0") << "the preview of " << what;
         EXPECT_EQ(watch.mapped(), 0) << "the preview of " << what << " showed a window";
         EXPECT_EQ(preview.output() + preview.errors(), "") << "the preview of " << what << " wrote";

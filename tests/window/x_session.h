@@ -124,10 +124,16 @@ Frame readImage(Display* display, Window window, const Placement& area);
 struct Launch {
     bool native = false;
     bool displayOption = false;
-    std::vector<std::string> command = {};
+    std::vector<std::string> command;
     std::string windowName = "tarnel";
     std::optional<std::pair<int, int>> windowSize = std::nullopt;
 };
+
+inline Launch nativeLaunch() {
+    Launch launch;
+    launch.native = true;
+    return launch;
+}
 
 // The program under test, started in the server with its output in files
 // named after the test.

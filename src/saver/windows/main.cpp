@@ -12,8 +12,8 @@
 #include "puzzle/puzzle.h"
 #include "render/render.h"
 #include "saver/loop.h"
-#include "saver/windows/command.h"
 #include "saver/pacing.h"
+#include "saver/windows/command.h"
 #include "shell/view.h"
 
 namespace {
