@@ -509,14 +509,23 @@ HOLD_PROGRAM = """
 """
 
 
-class EarlyKeysTest(BrowserCase):
-    """Keys typed into the page before its program can take them."""
+class ScriptedCase(BrowserCase):
+    """A Chromium that runs the class's SCRIPTS at the start of every page,
+    before the page's own."""
+
+    SCRIPTS = ()
 
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        for source in (HOLD_PROGRAM, KEY_RECORDER):
+        for source in cls.SCRIPTS:
             cls.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": source})
+
+
+class EarlyKeysTest(ScriptedCase):
+    """Keys typed into the page before its program can take them."""
+
+    SCRIPTS = (HOLD_PROGRAM, KEY_RECORDER)
 
     def test_keys_typed_before_the_program_starts_are_taken_once_it_has(self):
         # Where the eye stands after five x: typed once the program runs.
@@ -537,16 +546,12 @@ class EarlyKeysTest(BrowserCase):
                  else "another picture than the first and that after five x")
 
 
-class SteppedCase(BrowserCase):
+class SteppedCase(ScriptedCase):
     """A Chromium whose pages run frames only when the test steps them
     (STEPPED_FRAMES), so that the same keys and frames give the same
     picture, and record the keys they hear (KEY_RECORDER)."""
 
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        for source in (STEPPED_FRAMES, KEY_RECORDER):
-            cls.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": source})
+    SCRIPTS = (STEPPED_FRAMES, KEY_RECORDER)
 
     def fresh(self):
         """The page opened anew, its first picture drawn. Two frames: in
