@@ -92,6 +92,12 @@ void TarnelWindow::startProgram(Launch launch) {
                       std::to_string(launch.windowSize->second)
                 : "no viewable window named " + launch.windowName);
     program_->focus();
+    // A compositor that has not yet activated the window drops the keys
+    // typed at it, as a busy machine shows.
+    if (windowManagerPlacesWindows()) {
+        ASSERT_TRUE(waitUntil([&] { return program_->isActive(); }, startTimeout))
+            << "the window manager did not make the window active";
+    }
     // The program draws only once it has set up its key handler: once its
     // own picture shows, the keys typed reach it. A browser's blank window,
     // which a busy machine can show for long, is not that picture: until

@@ -502,6 +502,23 @@ void Program::focus() {
     XSync(display_, False);
 }
 
+bool Program::isActive() const {
+    const Atom property = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const bool read =
+        XGetWindowProperty(display_, DefaultRootWindow(display_), property, 0, 1, False, XA_WINDOW,
+                           &actualType, &format, &count, &after, &data) == Success;
+    // A property of format 32 comes as longs.
+    const bool active = read && data != nullptr && format == 32 && count == 1 &&
+                        *reinterpret_cast<const unsigned long*>(data) == window_;
+    if (data != nullptr) XFree(data);
+    return active;
+}
+
 std::optional<int> Program::close() {
     XEvent event{};
     event.xclient.type = ClientMessage;

@@ -155,6 +155,10 @@ public:
     // Waits for the program to end by itself; its wait status if it did.
     std::optional<int> awaitEnd(milliseconds timeout);
     void focus();
+    // Whether the window manager has made the window the active one, as the
+    // root's _NET_ACTIVE_WINDOW says: under a Wayland compositor, the keys
+    // reach only the window it has activated.
+    bool isActive() const;
     // Asks the program to close, as a window manager would, and waits for it to
     // end; kills it when it does not. The wait status when it ended by itself.
     std::optional<int> close();
