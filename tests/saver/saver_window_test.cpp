@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,7 +22,7 @@
 
 #include "frame.h"
 #include "layout_checks.h"
-#include "png_writer.h"
+#include "window_fixture.h"
 #include "x_session.h"
 
 // Last, as x_session.h has Xlib: Xlib itself, and GLX, to find a visual GL
@@ -50,13 +49,6 @@ const Size wide{800, 450};
 
 std::string describeSize(const Size& size) {
     return std::to_string(size.first) + " x " + std::to_string(size.second);
-}
-
-// The running test's name, fit for a file's: a parameter's slash is a dot.
-std::string testName() {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '.');
-    return name;
 }
 
 // The saver, started in the server with its output in files named after the test.
@@ -144,18 +136,13 @@ protected:
         windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
     }
 
-    static Frame grab(Window window) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display(), window, &attributes) == 0) return {};
-        return readImage(display(), window, {0, 0, attributes.width, attributes.height});
-    }
-
     // Waits until the window shows the expected picture; else keeps the
     // last one seen, and says where.
     ::testing::AssertionResult awaitPicture(Window window, const Frame& expected,
                                             const std::string& what, milliseconds timeout) {
         Frame last;
-        if (waitUntil([&] { return (last = grab(window)) == expected; }, timeout)) {
+        if (waitUntil([&] { return (last = grabWindow(display(), window)) == expected; },
+                      timeout)) {
             return ::testing::AssertionSuccess();
         }
         return ::testing::AssertionFailure()
@@ -165,11 +152,8 @@ protected:
     }
 
     std::string keep(const Frame& frame, const std::string& whose) {
-        std::string path = testName() + "." + whose + "." + std::to_string(++kept_) + ".png";
-        std::vector<std::uint8_t> rgb;
-        for (const Rgb& pixel : frame.pixels) rgb.insert(rgb.end(), {pixel.r, pixel.g, pixel.b});
-        png::write(path, frame.width, frame.height, rgb);
-        return path;
+        const std::string path = testName() + "." + whose + "." + std::to_string(++kept_) + ".png";
+        return writePng(path, frame) ? path : "nothing (" + path + " could not be written)";
     }
 
     // tarnel's own picture at that size, at the start or once a solve has

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "camera.h"
+#include "png_writer.h"
 #include "scene.h"
 
 Colour classify(Rgb pixel) {
@@ -67,4 +70,10 @@ Frame crop(const Frame& frame, Pixel corner, int width, int height) {
         }
     }
     return part;
+}
+
+bool writePng(const std::string& path, const Frame& frame) {
+    std::vector<std::uint8_t> rgb;
+    for (const Rgb& p : frame.pixels) rgb.insert(rgb.end(), {p.r, p.g, p.b});
+    return png::write(path, frame.width, frame.height, rgb);
 }

@@ -32,6 +32,9 @@ Colour classify(Rgb pixel);
 
 bool isColoured(Colour colour);
 
+// Writes the frame to a PNG file; false when it cannot.
+bool writePng(const std::string& path, const Frame& frame);
+
 std::string describe(Pixel p);
 std::string describeColour(Rgb colour);
 

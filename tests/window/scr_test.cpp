@@ -125,11 +125,6 @@ protected:
     static Display* display() { return server().display(); }
     static int screenWidth() { return DisplayWidth(display(), DefaultScreen(display())); }
     static int screenHeight() { return DisplayHeight(display(), DefaultScreen(display())); }
-    static std::string testName() {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '-');
-        return name;
-    }
     // Tarnel's own first picture, the Linux program's, at the given size,
     // against the picture; the part of it given by the corner, as large as
     // the picture.

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -17,12 +16,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "camera.h"
 #include "frame.h"
 #include "layout_checks.h"
-#include "png_writer.h"
 #include "scene.h"
 #include "vec3.h"
 #include "x_session.h"
@@ -54,15 +51,13 @@ std::string notTheProgramsPicture(const Frame& frame) {
     return "";
 }
 
-// The test's name, for the files named after it: a test of a table has its
-// row's name after a slash.
+}  // namespace
+
 std::string testName() {
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::replace(name.begin(), name.end(), '/', '-');
     return name;
 }
-
-}  // namespace
 
 void TarnelWindow::SetUpTestSuite() {
     server_ = new XServer;
@@ -248,11 +243,9 @@ void TarnelWindow::typeKeys(const std::string& keys) {
 
 std::string TarnelWindow::saveScreenshot(const Frame& frame, const std::string& what) {
     if (frame.empty()) return " (no picture of " + what + " to keep)";
-    std::vector<std::uint8_t> rgb;
-    for (const Rgb& p : frame.pixels) rgb.insert(rgb.end(), {p.r, p.g, p.b});
     const std::string path = std::filesystem::current_path().string() + "/" + testName() + "-" +
                              std::to_string(++screenshots_) + ".png";
-    if (!png::write(path, frame.width, frame.height, rgb)) {
+    if (!writePng(path, frame)) {
         return " (could not write " + path + ")";
     }
     return "\nscreenshot of " + what + ": " + path;

@@ -35,6 +35,10 @@ struct FrameWidths {
 
 FrameWidths frameWidths();
 
+// The running test's name, for the files named after it: a test of a table
+// has its row's name after a slash, written as a dash.
+std::string testName();
+
 class TarnelWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite();

@@ -558,10 +558,14 @@ std::optional<Placement> Program::placement() const {
     return Placement{x, y, attributes.width, attributes.height};
 }
 
-Frame Program::grabFrame() const {
+Frame grabWindow(Display* display, Window window) {
     XWindowAttributes attributes;
-    if (XGetWindowAttributes(display_, window_, &attributes) == 0) return {};
-    return readImage(display_, window_, {0, 0, attributes.width, attributes.height});
+    if (XGetWindowAttributes(display, window, &attributes) == 0) return {};
+    return readImage(display, window, {0, 0, attributes.width, attributes.height});
+}
+
+Frame Program::grabFrame() const {
+    return grabWindow(display_, window_);
 }
 
 Frame Program::grabShown(int margin) const {

@@ -114,6 +114,8 @@ struct Placement {
 // The pixels of a rectangle of a window, as red, green and blue; empty when
 // the window is not there.
 Frame readImage(Display* display, Window window, const Placement& area);
+// The whole window's pixels; empty when it is not there.
+Frame grabWindow(Display* display, Window window);
 
 // How a program is started. native: this build's own program, whatever
 // TARNEL_COMMAND names. displayOption: the server named by GLUT's -display
