@@ -145,11 +145,13 @@ Surface ownWindow(Display* display) {
     XStoreName(display, surface.drawn, "tarnel");
     surface.closeRequest = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, surface.drawn, &surface.closeRequest, 1);
+    XMapWindow(display, surface.drawn);
     return surface;
 }
 
 // Another program's window, or the root: drawn in where GL can draw in it
-// as it must, else covered by a child window of a visual that can.
+// as it must, else covered by a child window of a visual that can. Only the
+// child is shown here: the window itself is its program's to show.
 Surface givenWindow(Display* display, Window window) {
     XWindowAttributes attributes;
     if (!windowExists(display, window, attributes)) refuse("no window " + hex(window));
@@ -163,6 +165,7 @@ Surface givenWindow(Display* display, Window window) {
     } else {
         surface.visual = chooseGlVisual(display);
         surface.drawn = glWindow(display, window, *surface.visual, surface.width, surface.height);
+        XMapWindow(display, surface.drawn);
     }
     return surface;
 }
@@ -244,7 +247,6 @@ int main(int argc, char** argv) {
         break;
     }
     XSelectInput(display, surface.followed, StructureNotifyMask);
-    XMapWindow(display, surface.drawn);
 
     GLXContext context = glXCreateContext(display, surface.visual, nullptr, True);
     if (context == nullptr || glXMakeCurrent(display, surface.drawn, context) == False) {
