@@ -38,10 +38,6 @@ constexpr seconds pictureTimeout{90};
 // At 20 times the starting speed a solve is under half a minute at 60
 // frames a second; a busy machine draws fewer.
 constexpr seconds fastSolveTimeout{150};
-// The savers expect an end within a second; it takes a few milliseconds
-// here, but once took over 3 s while the machine ran the rest of the suite
-// and a CPU load of four times its cores beside.
-constexpr milliseconds signalTimeout{5000};
 
 using Size = std::pair<int, int>;
 const Size square{512, 512};
@@ -243,7 +239,7 @@ void expectQuietEnd(Saver& saver, const std::string& when) {
     ASSERT_TRUE(saver.running()) << when
                                  << ": the saver ended before it was stopped: " << saver.errors();
     saver.signal(SIGTERM);
-    expectQuietExit(saver, signalTimeout, "SIGTERM " + when);
+    expectQuietExit(saver, exitTimeout, "SIGTERM " + when);
 }
 
 // A window destroyed while a frame is drawn in it leaves Mesa a drawable of
@@ -371,7 +367,7 @@ TEST_F(SaverWindow, DrawsTheRootWindowWithRootAndEndsOnSigint) {
     EXPECT_TRUE(awaitPicture(root, expected, "tarnel's first picture at the screen's size",
                              pictureTimeout));
     saver.signal(SIGINT);
-    expectQuietExit(saver, signalTimeout, "SIGINT");
+    expectQuietExit(saver, exitTimeout, "SIGINT");
 }
 
 TEST_F(SaverWindow, OpensAWindowOfItsOwnTitledTarnelWhichClosingEnds) {
