@@ -21,6 +21,11 @@ bool solved() {
 
 }  // namespace
 
+float flightSpeed(double speed) {
+    // 0.1 rounds to the float nearest 0.1, tarnel's starting speed.
+    return static_cast<float>(0.1 * speed);
+}
+
 void startSaver(float flightSpeed) {
     resetPuzzle();
     speed = flightSpeed;

@@ -18,6 +18,10 @@ constexpr int ticksAfterSolve = 300;
 extern SaverPhase saverPhase;
 extern int ticksInPhase;  // ticks spent in a rest so far
 
+// The distance a flying disc covers per tick at a saver's speed, where 1 is
+// tarnel's starting speed.
+float flightSpeed(double speed);
+
 // The loop's start, once the pegs exist: the puzzle reset, the flight at the
 // given speed (distance per tick), and the first rest begun.
 void startSaver(float flightSpeed);

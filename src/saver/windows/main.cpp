@@ -22,8 +22,6 @@ const char windowTitle[] = "tarnel";
 const char windowClass[] = "tarnel screen saver";
 // The icon's resource number, which Windows looks for in a screen saver.
 constexpr int iconResource = 100;
-// tarnel's starting speed: the distance a flying ring covers in a tick.
-constexpr float startingSpeed = 0.1f;
 
 // How far the pointer may stray from where it was at the start, in pixels
 // along either axis, before the full-screen saver ends: a hand on the desk
@@ -134,7 +132,7 @@ int play(HWND window, HWND parent) {
     }
     createPegs();
     setUpDrawingState();
-    startSaver(startingSpeed);
+    startSaver(flightSpeed(1.0));
     // Frames of a millisecond's accuracy, not the 15.6 ms of Windows' clock.
     timeBeginPeriod(1);
     RECT shown{0, 0, 0, 0};

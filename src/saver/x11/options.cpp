@@ -90,8 +90,3 @@ SaverOptions readSaverOptions(const std::vector<std::string>& arguments, const c
     if (options.problem.empty()) options.problem = takeTarget(givenId, saverWindow, root, options);
     return options;
 }
-
-float flightSpeed(double speed) {
-    // 0.1 rounds to the float nearest 0.1, tarnel's starting speed.
-    return static_cast<float>(0.1 * speed);
-}

@@ -27,6 +27,3 @@ struct SaverOptions {
 // XSCREENSAVER_WINDOW, or null where it is not set; it wins over -root, and
 // -window-id wins over it. A window id is hexadecimal after 0x, else decimal.
 SaverOptions readSaverOptions(const std::vector<std::string>& arguments, const char* saverWindow);
-
-// The distance a flying disc covers per tick at that speed.
-float flightSpeed(double speed);
