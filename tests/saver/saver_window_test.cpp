@@ -224,10 +224,10 @@ std::vector<std::string> environmentFor(Naming naming, Window window) {
                                       : std::vector<std::string>{};
 }
 
-// The saver ends within the time, with status 0, having printed nothing.
-void expectQuietExit(Saver& saver, milliseconds timeout, const std::string& what) {
-    const std::optional<int> status = saver.waitForExit(timeout);
-    if (!status) FAIL() << what << " did not end the saver within " << timeout.count() << " ms";
+// The saver ends, with status 0, having printed nothing.
+void expectQuietExit(Saver& saver, const std::string& what) {
+    const std::optional<int> status = saver.waitForExit(exitTimeout);
+    if (!status) FAIL() << what << " did not end the saver within " << exitTimeout.count() << " s";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
         << what << " ended it with " << describeStatus(*status);
     EXPECT_EQ(saver.output(), "") << what;
@@ -239,7 +239,7 @@ void expectQuietEnd(Saver& saver, const std::string& when) {
     ASSERT_TRUE(saver.running()) << when
                                  << ": the saver ended before it was stopped: " << saver.errors();
     saver.signal(SIGTERM);
-    expectQuietExit(saver, exitTimeout, "SIGTERM " + when);
+    expectQuietExit(saver, "SIGTERM " + when);
 }
 
 // A window destroyed while a frame is drawn in it leaves Mesa a drawable of
@@ -344,7 +344,7 @@ TEST_F(SaverWindow, CoversAWindowGlCannotDrawInWithAChildThatCan) {
     XSync(display(), False);
     EXPECT_TRUE(awaitPicture(window, resized, "tarnel's picture at 512 x 512", pictureTimeout));
     destroyWindow(window);
-    expectQuietExit(saver, exitTimeout, "destroying the window");
+    expectQuietExit(saver, "destroying the window");
 }
 
 TEST_F(SaverWindow, EndsWhenTheWindowItDrawsInIsDestroyed) {
@@ -355,7 +355,7 @@ TEST_F(SaverWindow, EndsWhenTheWindowItDrawsInIsDestroyed) {
     ASSERT_EQ(childCount(display(), window), 0)
         << "the default visual takes GL: no child is needed";
     destroyWindow(window);
-    expectQuietExit(saver, exitTimeout, "destroying the window");
+    expectQuietExit(saver, "destroying the window");
 }
 
 TEST_F(SaverWindow, DrawsTheRootWindowWithRootAndEndsOnSigint) {
@@ -367,7 +367,7 @@ TEST_F(SaverWindow, DrawsTheRootWindowWithRootAndEndsOnSigint) {
     EXPECT_TRUE(awaitPicture(root, expected, "tarnel's first picture at the screen's size",
                              pictureTimeout));
     saver.signal(SIGINT);
-    expectQuietExit(saver, exitTimeout, "SIGINT");
+    expectQuietExit(saver, "SIGINT");
 }
 
 TEST_F(SaverWindow, OpensAWindowOfItsOwnTitledTarnelWhichClosingEnds) {
