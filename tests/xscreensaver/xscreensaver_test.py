@@ -120,7 +120,8 @@ class XScreenSaverFixture(unittest.TestCase):
 
 
 def descendants(pid):
-    """The processes below pid, zombies included, each as (pid, its name)."""
+    """The processes below pid, zombies included, each as (pid, its name).
+    A saver's process below the daemon once it has ended is a zombie."""
     children = {}
     for entry in os.listdir("/proc"):
         state = process_state(entry) if entry.isdigit() else None
@@ -172,8 +173,9 @@ class XScreenSaverStarts(XScreenSaverFixture):
             self.deactivate(saver, what)
             ended.append(saver)
 
-        left = [(pid, name) for pid, name in descendants(self.daemon.pid) if name == "tarnel-saver"]
-        self.assertEqual(left, [], f"saver processes or zombies left under xscreensaver after {STARTS} starts")
+        self.assertEqual(saver_processes(self.saver), [], f"saver processes left after {STARTS} starts")
+        zombies = [pid for pid, name in descendants(self.daemon.pid) if name == "tarnel-saver"]
+        self.assertEqual(zombies, [], f"saver zombies left under xscreensaver after {STARTS} starts")
         wait_for(f"the X server's clients and their resources as before the first of {STARTS} starts",
                  lambda: x_clients() == before, seconds=30, every=0.2,
                  seen=lambda: f"before: {before}; now: {x_clients()}")
