@@ -57,12 +57,12 @@ class MateScreensaver(unittest.TestCase):
         root = os.path.join(self.scratch, "root")
         self.saver = install(CMAKE, BUILD_DIR, root)
         self.assertTrue(os.path.isfile(os.path.join(root, ENTRY_PATH)), f"the install put no entry at {ENTRY_PATH}")
-        # The package's folders, each in its place on the system.
+        # The package's folders, each in its place on the system; the mounts
+        # go with the test's namespace.
         for folder in (os.path.dirname(self.saver), os.path.dirname(os.path.join(root, ENTRY_PATH))):
             system_folder = "/" + os.path.relpath(folder, root)
             self.assertTrue(os.path.isdir(system_folder), f"no {system_folder} to mount the installed one over")
             subprocess.run(["mount", "--bind", folder, system_folder], check=True, timeout=TOOL_TIMEOUT)
-            self.addCleanup(subprocess.run, ["umount", system_folder], check=True, timeout=TOOL_TIMEOUT)
         # A saver that outlived a failing test goes with it.
         self.addCleanup(lambda: [os.kill(pid, signal.SIGKILL) for pid in saver_processes(self.saver)])
 
