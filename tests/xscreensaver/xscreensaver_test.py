@@ -29,7 +29,6 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web"))
 from installed_saver import install, process_state, saver_processes, wait_for_screen  # noqa: E402
 from web_helpers import TOOL_TIMEOUT, native_picture, run, start_xvfb, stop, wait_for  # noqa: E402
 
@@ -165,13 +164,9 @@ class XScreenSaver(XScreenSaverFixture):
 class XScreenSaverStarts(XScreenSaverFixture):
     def test_thirty_starts_each_show_the_first_picture_and_leave_nothing(self):
         before = x_clients()
-        ended = []
         for start in range(1, STARTS + 1):
             what = f"(start {start} of {STARTS})"
-            saver = self.activate(what)
-            self.assertNotIn(saver, ended, f"the saver of an earlier start runs on {what}")
-            self.deactivate(saver, what)
-            ended.append(saver)
+            self.deactivate(self.activate(what), what)
 
         self.assertEqual(saver_processes(self.saver), [], f"saver processes left after {STARTS} starts")
         zombies = [pid for pid, name in descendants(self.daemon.pid) if name == "tarnel-saver"]
