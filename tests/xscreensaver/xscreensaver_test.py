@@ -1,9 +1,15 @@
 #!/usr/bin/python3
 """Debian's xscreensaver runs the installed tarnel-saver, on a private Xvfb
-of 512 x 512, with a settings file that names tarnel's saver alone:
--activate shows tarnel's first picture on the whole screen, pixel for pixel
-the native program's in its window of that size, and -deactivate ends the
-saver's process.
+of 512 x 512, with a settings file that names tarnel's saver alone.
+
+XScreenSaver: -activate shows tarnel's first picture on the whole screen,
+pixel for pixel the native program's in its window of that size, and
+-deactivate ends the saver's process.
+
+XScreenSaverStarts: 30 activations and deactivations in a row, each showing
+that picture and each ending that saver's process; afterwards no saver
+process or zombie is left, and the X server has the clients, and they the
+windows, that it had before the first.
 
 xscreensaver launches nothing as root, so as root (as CI runs) the daemon
 and its commands run as the unprivileged user nobody, with a home of their
@@ -23,9 +29,8 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web"))
-from web_helpers import (TOOL_TIMEOUT, differing_pixels, native_picture, same, start_xvfb, stop,  # noqa: E402
-                         wait_for, window_picture)
+from installed_saver import install, process_state, saver_processes, wait_for_screen  # noqa: E402
+from web_helpers import TOOL_TIMEOUT, native_picture, run, start_xvfb, stop, wait_for  # noqa: E402
 
 CMAKE, BUILD_DIR, PROGRAM = sys.argv[1:4]
 SIZE = 512
@@ -33,40 +38,20 @@ SIZE = 512
 USER_ID = 65534
 # Where the screen is kept, in the test's own folder, for a look at it.
 SCREEN_FILE = "xscreensaver-screen.png"
+STARTS = 30
 
 
-def saver_processes(program):
-    """The processes running program, the installed saver, that have not
-    ended (a zombie has ended)."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            running = os.readlink(f"/proc/{entry}/exe") == program
-            with open(f"/proc/{entry}/stat") as stat:
-                ended = stat.read().rsplit(")", 1)[1].split()[0] == "Z"
-        except OSError:
-            continue
-        if running and not ended:
-            found.append(int(entry))
-    return found
+class XScreenSaverFixture(unittest.TestCase):
+    """The installed saver, a home whose settings name it alone, a private
+    Xvfb, and the daemon, once it answers."""
 
-
-class XScreenSaver(unittest.TestCase):
     def setUp(self):
         self.scratch = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, self.scratch)
         # The user the saver runs as reaches the installed program through
         # the scratch folder.
         os.chmod(self.scratch, 0o755)
-        root = os.path.join(self.scratch, "root")
-        installed = subprocess.run([CMAKE, "--install", BUILD_DIR, "--prefix", "/usr"],
-                                   env=dict(os.environ, DESTDIR=root), capture_output=True, text=True,
-                                   timeout=TOOL_TIMEOUT)
-        self.assertEqual(installed.returncode, 0, f"cmake --install failed: {installed.stdout}{installed.stderr}")
-        self.saver = os.path.join(root, "usr/libexec/xscreensaver/tarnel-saver")
-        self.assertTrue(os.access(self.saver, os.X_OK), f"the install put no program at {self.saver}")
+        self.saver = install(CMAKE, BUILD_DIR, os.path.join(self.scratch, "root"))
         # A saver that outlived a failing test goes with it.
         self.addCleanup(lambda: [os.kill(pid, signal.SIGKILL) for pid in saver_processes(self.saver)])
 
@@ -88,56 +73,107 @@ class XScreenSaver(unittest.TestCase):
         self.addCleanup(stop, server)
         self.environment["DISPLAY"] = os.environ["DISPLAY"]
 
+        self.expected = native_picture(PROGRAM)
+        self.assertEqual(self.expected.size, (SIZE, SIZE), "the native program's window is not the screen's size")
+
+        self.log_path = os.path.abspath("xscreensaver.log")
+        with open(self.log_path, "w") as log:
+            # setpriv runs xscreensaver in its own process.
+            self.daemon = subprocess.Popen([*self.as_user, "xscreensaver", "-no-splash", "-verbose"],
+                                           env=self.environment, stdout=log, stderr=subprocess.STDOUT)
+        self.addCleanup(stop, self.daemon)
+        wait_for("xscreensaver answering xscreensaver-command", lambda: self.command("-time").returncode == 0,
+                 seconds=60, every=0.2, seen=self.log_tail)
+
+    def log_tail(self):
+        with open(self.log_path) as log:
+            return "xscreensaver's log ends: " + "".join(log.readlines()[-15:])
+
     def command(self, *words):
         """An xscreensaver-command as the daemon's user: its completed process."""
         return subprocess.run([*self.as_user, "xscreensaver-command", *words], env=self.environment,
                               capture_output=True, text=True, timeout=TOOL_TIMEOUT)
 
-    def test_activate_shows_tarnels_first_picture_and_deactivate_ends_the_saver(self):
-        expected = native_picture(PROGRAM)
-        self.assertEqual(expected.size, (SIZE, SIZE), "the native program's window is not the screen's size")
-
-        log_path = os.path.abspath("xscreensaver.log")
-        with open(log_path, "w") as log:
-            daemon = subprocess.Popen([*self.as_user, "xscreensaver", "-no-splash", "-verbose"],
-                                      env=self.environment, stdout=log, stderr=subprocess.STDOUT)
-        self.addCleanup(stop, daemon)
-
-        def log_tail():
-            with open(log_path) as log:
-                return "xscreensaver's log ends: " + "".join(log.readlines()[-15:])
-
-        wait_for("xscreensaver answering xscreensaver-command", lambda: self.command("-time").returncode == 0,
-                 seconds=60, every=0.2, seen=log_tail)
+    def activate(self, what):
+        """-activate, until the screen shows tarnel's first picture: the
+        saver's process."""
         activated = self.command("-activate")
-        self.assertEqual(activated.returncode, 0, f"-activate failed: {activated.stderr}")
-        savers = wait_for("xscreensaver starting the installed tarnel-saver",
-                          lambda: saver_processes(self.saver), seconds=60, every=0.1, seen=log_tail)
-        self.assertEqual(len(savers), 1, f"more than one tarnel-saver runs: {savers}")
-
-        screens = []
-
-        def screen_shows_it():
-            screens.append(window_picture("root"))
-            del screens[:-1]
-            return same(expected, screens[-1])
-
-        def how_it_differs():
-            pixels, box = differing_pixels(expected, screens[-1])
-            return f"{len(pixels)} pixels differ, within {box}"
+        self.assertEqual(activated.returncode, 0, f"-activate failed {what}: {activated.stderr}")
+        savers = wait_for(f"xscreensaver starting the installed tarnel-saver {what}",
+                          lambda: saver_processes(self.saver), seconds=60, every=0.05, seen=self.log_tail)
+        self.assertEqual(len(savers), 1, f"more than one tarnel-saver runs {what}: {savers}")
         try:
-            wait_for("the screen showing tarnel's first picture, pixel for pixel", screen_shows_it,
-                     seconds=60, every=0.2, seen=how_it_differs)
-        finally:
-            if screens:
-                screens[-1].save(SCREEN_FILE)
-                expected.save("tarnel-first-picture.png")
-                print(f"the screen as xscreensaver showed it: {os.path.abspath(SCREEN_FILE)}", file=sys.stderr)
+            wait_for_screen(self.expected, SCREEN_FILE, what)
+        except AssertionError:
+            self.expected.save("tarnel-first-picture.png")
+            print(f"the screen as xscreensaver showed it: {os.path.abspath(SCREEN_FILE)}", file=sys.stderr)
+            raise
+        return savers[0]
 
+    def deactivate(self, saver, what):
+        """-deactivate, until that saver's process has ended."""
         deactivated = self.command("-deactivate")
-        self.assertEqual(deactivated.returncode, 0, f"-deactivate failed: {deactivated.stderr}")
-        wait_for("tarnel-saver ended after -deactivate", lambda: not saver_processes(self.saver),
-                 seconds=30, every=0.1, seen=log_tail)
+        self.assertEqual(deactivated.returncode, 0, f"-deactivate failed {what}: {deactivated.stderr}")
+        wait_for(f"tarnel-saver {saver} ended after -deactivate {what}",
+                 lambda: (process_state(saver) or "Z")[0] == "Z", seconds=30, every=0.05, seen=self.log_tail)
+
+
+def descendants(pid):
+    """The processes below pid, zombies included, each as (pid, its name).
+    A saver's process below the daemon once it has ended is a zombie."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        state = process_state(entry) if entry.isdigit() else None
+        if state:
+            children.setdefault(state[1], []).append(int(entry))
+    found, below = [], list(children.get(pid, []))
+    while below:
+        child = below.pop()
+        try:
+            with open(f"/proc/{child}/comm") as comm:
+                found.append((child, comm.read().strip()))
+        except OSError:
+            continue
+        below.extend(children.get(child, []))
+    return found
+
+
+def x_clients():
+    """The X server's clients, as the X-Resource extension counts them for
+    each: its resource base and its counts of windows, pixmaps, GCs and
+    colormaps, one line a client. xrestop's own connection is one of them,
+    the same each time."""
+    kept = ("res_base", "windows", "pixmaps", "GCs", "colormaps")
+    clients, client = [], {}
+    for line in run("xrestop", "-b", "-m", "1").splitlines():
+        name, _, value = line.strip().partition(":")
+        if name.strip() in kept:
+            client[name.strip()] = value.strip()
+            if len(client) == len(kept):
+                clients.append(" ".join(f"{key} {client[key]}" for key in kept))
+                client = {}
+    return clients
+
+
+class XScreenSaver(XScreenSaverFixture):
+    def test_activate_shows_tarnels_first_picture_and_deactivate_ends_the_saver(self):
+        saver = self.activate("after -activate")
+        self.deactivate(saver, "after -deactivate")
+
+
+class XScreenSaverStarts(XScreenSaverFixture):
+    def test_thirty_starts_each_show_the_first_picture_and_leave_nothing(self):
+        before = x_clients()
+        for start in range(1, STARTS + 1):
+            what = f"(start {start} of {STARTS})"
+            self.deactivate(self.activate(what), what)
+
+        self.assertEqual(saver_processes(self.saver), [], f"saver processes left after {STARTS} starts")
+        zombies = [pid for pid, name in descendants(self.daemon.pid) if name == "tarnel-saver"]
+        self.assertEqual(zombies, [], f"saver zombies left under xscreensaver after {STARTS} starts")
+        wait_for(f"the X server's clients and their resources as before the first of {STARTS} starts",
+                 lambda: x_clients() == before, seconds=30, every=0.2,
+                 seen=lambda: f"before: {before}; now: {x_clients()}")
 
 
 if __name__ == "__main__":
