@@ -20,9 +20,12 @@ run)
     rm -f "$mark"
     ;;
 tidy)
-    left=$(cd "$prefix" 2>/dev/null && ls -A | sed -n 's/^\.unfinished-//p')
+    left=""
+    for mark in "$prefix"/.unfinished-*; do
+        [ -e "$mark" ] && left="$left ${mark##*/.unfinished-}"
+    done
     if [ -n "$left" ]; then
-        echo "prefix-test.sh: kept $prefix for a look, as these did not pass:" $left
+        echo "prefix-test.sh: kept $prefix for a look, as these did not pass:$left"
     else
         WINEPREFIX=$prefix wineserver --kill 2>/dev/null || true
         rm -rf "$prefix" "$prefix.lock" "$prefix.log"
