@@ -290,20 +290,25 @@ protected:
         return {std::to_string(previewSize.first), std::to_string(previewSize.second)};
     }
 
-    // The preview's picture and where it starts in its window. Under Wine
-    // the preview's window is an X window of its own at the parent's size,
-    // not inside the parent's, and only what lies on the screen is taken: X
-    // keeps no pixels beyond its edges.
-    struct Shown {
-        Frame picture;
-        Pixel corner;
-    };
-    std::optional<Shown> shownPreview(std::pair<int, int> size) {
+    // Starts the preview with the arguments and takes its first picture,
+    // which should be tarnel's at the given size, the parent's; then closes
+    // the parent, which ends the preview. Under Wine the preview's window is
+    // an X window of its own at the parent's size, not inside the parent's,
+    // and only what lies on the screen is taken: X keeps no pixels beyond
+    // its edges.
+    void checkPreview(const std::vector<std::string>& arguments, std::pair<int, int> size) {
+        startProgram(saver(arguments, "", size));
         const std::optional<Placement> placement = program().placement();
-        if (!placement) return std::nullopt;
+        if (!placement) FAIL() << "the preview's window could not be read";
         const Pixel onScreen{std::max(0, -placement->x), std::max(0, -placement->y)};
-        return Shown{crop(grabFrame(), onScreen, size.first - onScreen.x, size.second - onScreen.y),
-                     onScreen};
+        const Frame picture =
+            crop(grabFrame(), onScreen, size.first - onScreen.x, size.second - onScreen.y);
+        ASSERT_EQ(parent_->close().has_value(), true) << "the parent window did not close";
+        EXPECT_EQ(exitedWell(program().awaitEnd(exitTimeout)), "exit status 0")
+            << "the preview after its parent window went";
+        EXPECT_TRUE(isTarnelsFirstPicture(picture, size.first, size.second, onScreen))
+            << "the preview's first picture against tarnel's first picture at the parent's size, "
+            << size.first << " × " << size.second << saveScreenshot(picture, "the preview");
     }
 
     std::unique_ptr<Program> parent_;
@@ -317,16 +322,7 @@ TEST_P(Preview, FillsTheWindowItIsGivenUntilThatWindowGoes) {
     const std::vector<std::string> arguments = GetParam()
                                                    ? std::vector<std::string>{"/p:" + handle_}
                                                    : std::vector<std::string>{"/p", handle_};
-    startProgram(saver(arguments, "", previewSize));
-    const std::optional<Shown> shown = shownPreview(previewSize);
-    if (!shown) FAIL() << "the preview's window could not be read";
-    ASSERT_EQ(parent_->close().has_value(), true) << "the parent window did not close";
-    EXPECT_EQ(exitedWell(program().awaitEnd(exitTimeout)), "exit status 0")
-        << "the preview after its parent window went";
-    EXPECT_TRUE(
-        isTarnelsFirstPicture(shown->picture, previewSize.first, previewSize.second, shown->corner))
-        << "the preview's first picture against tarnel's first picture at the parent's size"
-        << saveScreenshot(shown->picture, "the preview");
+    checkPreview(arguments, previewSize);
 }
 
 INSTANTIATE_TEST_SUITE_P(Spellings, Preview, ::testing::Values(false, true),
@@ -350,16 +346,7 @@ protected:
 TEST_F(ResizedParent, PreviewFollowsAResizeWhileItsWindowIsMade) {
     SCOPED_TRACE("the parent grew from " + std::to_string(previewSize.first) + " × " +
                  std::to_string(previewSize.second) + " as the preview's window was made");
-    startProgram(saver({"/p", handle_}, "", grownSize));
-    const std::optional<Shown> shown = shownPreview(grownSize);
-    if (!shown) FAIL() << "the preview's window could not be read";
-    ASSERT_EQ(parent_->close().has_value(), true) << "the parent window did not close";
-    EXPECT_EQ(exitedWell(program().awaitEnd(exitTimeout)), "exit status 0")
-        << "the preview after its parent window went";
-    EXPECT_TRUE(
-        isTarnelsFirstPicture(shown->picture, grownSize.first, grownSize.second, shown->corner))
-        << "the preview's first picture against tarnel's first picture at the parent's new size"
-        << saveScreenshot(shown->picture, "the preview");
+    checkPreview({"/p", handle_}, grownSize);
 }
 
 TEST_F(SaverTest, PreviewOfABadWindowEndsAtOnceWithAnErrorAndShowsNothing) {
