@@ -349,6 +349,28 @@ TEST_F(ResizedParent, PreviewFollowsAResizeWhileItsWindowIsMade) {
     checkPreview({"/p", handle_}, grownSize);
 }
 
+// A parent that destroys itself the moment the preview's window is made in
+// it: the window given is gone before the preview could be made.
+class GoneParent : public WithParent {
+protected:
+    std::vector<std::string> parentArguments() const override {
+        std::vector<std::string> arguments = WithParent::parentArguments();
+        arguments.emplace_back("gone");
+        return arguments;
+    }
+};
+
+TEST_F(GoneParent, PreviewEndsWithAnErrorAndShowsNothingWhenItsParentGoesAsItsWindowIsMade) {
+    MapWatch watch(server().name());
+    Program preview(server(), testName(), saver({"/p", handle_}));
+    const std::optional<int> status = preview.awaitEnd(startTimeout);
+    if (!status) FAIL() << "the preview did not end once its parent went";
+    EXPECT_NE(describeStatus(*status), "exit status 0")
+        << "the preview, its parent gone before its window was made";
+    EXPECT_EQ(watch.mapped(), 0) << "the preview showed a window";
+    EXPECT_EQ(preview.output() + preview.errors(), "") << "the preview wrote";
+}
+
 TEST_F(SaverTest, PreviewOfABadWindowEndsAtOnceWithAnErrorAndShowsNothing) {
     const std::vector<std::pair<std::string, std::vector<std::string>>> rows = {
         {"no number", {"/p"}},

@@ -4,18 +4,21 @@
 // its handle as the saver's command line takes it, a decimal number, and
 // runs until the window is closed. Given NEW_WIDTH and NEW_HEIGHT, it
 // resizes its drawing area to them the moment a child window is made in it:
-// after the saver has read its size, before the saver's window is made.
-// Usage: preview_parent WIDTH HEIGHT [NEW_WIDTH NEW_HEIGHT]
+// after the saver has read its size, before the saver's window is made;
+// given "gone", it destroys its window then.
+// Usage: preview_parent WIDTH HEIGHT [NEW_WIDTH NEW_HEIGHT | gone]
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 constexpr DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
 SIZE resizeOnChild{0, 0};
+bool goneOnChild = false;
 
 // The outer size of a window of this style whose drawing area is as given.
 SIZE outerSize(int width, int height) {
@@ -27,6 +30,10 @@ SIZE outerSize(int width, int height) {
 LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DESTROY) PostQuitMessage(0);
     // Sent from within the child's CreateWindowEx, once the child exists.
+    if (message == WM_PARENTNOTIFY && LOWORD(wParam) == WM_CREATE && goneOnChild) {
+        DestroyWindow(window);
+        return 0;
+    }
     if (message == WM_PARENTNOTIFY && LOWORD(wParam) == WM_CREATE && resizeOnChild.cx > 0) {
         const SIZE outer = outerSize(resizeOnChild.cx, resizeOnChild.cy);
         SetWindowPos(window, nullptr, 0, 0, outer.cx, outer.cy,
@@ -38,9 +45,10 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 5) return 2;
+    if (argc < 3 || argc > 5) return 2;
     const int width = std::atoi(argv[1]);
     const int height = std::atoi(argv[2]);
+    if (argc == 4) goneOnChild = std::strcmp(argv[3], "gone") == 0;
     if (argc == 5) resizeOnChild = {std::atoi(argv[3]), std::atoi(argv[4])};
     WNDCLASSA type{};
     type.lpfnWndProc = windowProcedure;
