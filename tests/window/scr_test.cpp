@@ -1,11 +1,13 @@
 // tarnel.scr, the Windows screen saver, under Wine, as Windows runs it: with
-// /s over the whole desktop, tarnel's picture at its size with the cursor
-// hidden, until a key, a button or a move of the pointer, one at a time;
-// with /p inside the window that it is given, until that window goes, and
+// /s over the whole desktop, above other windows, tarnel's picture at its
+// size with the cursor hidden, until a key (Alt and F10, system keys, too),
+// a button or a move of the pointer, one at a time; with /p filling the
+// window that it is given, as that window is resized, until it goes, and
 // not at all for a bad one; for its settings, a message box. TARNEL_SAVER is
 // the command that starts it, TARNEL_PREVIEW_PARENT the one that opens a
-// window to give it (the words of each split at spaces), and
-// TARNEL_WINEPREFIX their Wine prefix.
+// window to give it, TARNEL_WINDOW_STYLE the one that reads a window's
+// extended style from another process (the words of each split at spaces),
+// and TARNEL_WINEPREFIX their Wine prefix.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,6 +33,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -41,6 +44,13 @@ constexpr milliseconds endTimeout{2000};
 // screen is, wider than high.
 constexpr std::pair<int, int> previewSize{320, 240};
 const std::string messageBoxTitle = "tarnel screen saver";
+// The extended style's bit of a window that stays above all others but
+// the topmost, the taskbar among them (WS_EX_TOPMOST in Windows' headers).
+constexpr unsigned long topmostStyle = 0x8;
+// Keys that reach a Windows program as system keys (WM_SYSKEYDOWN), not as
+// plain ones.
+const Key alt{XK_Alt_L, false, "Alt"};
+const Key f10{XK_F10, false, "F10"};
 
 // The words of the command in the variable, then the arguments.
 std::vector<std::string> command(const char* variable, const std::vector<std::string>& arguments) {
@@ -172,6 +182,19 @@ TEST_F(FullScreen, CoversTheDesktopWithTarnelsFirstPictureAtItsSize) {
         << screenWidth() << " × " << screenHeight() << saveScreenshot(picture, "the saver");
 }
 
+TEST_F(FullScreen, IsTopmostAsAnotherProgramSeesIt) {
+    Program reader(server(), testName() + "-style",
+                   {false, false, command("TARNEL_WINDOW_STYLE", {"tarnel"}), ""});
+    const std::optional<int> status = reader.awaitEnd(startTimeout);
+    ASSERT_EQ(exitedWell(status), "exit status 0")
+        << "no window titled tarnel found from another process: " << reader.errors();
+    unsigned long style = 0;
+    std::istringstream(reader.output()) >> std::hex >> style;
+    EXPECT_NE(style & topmostStyle, 0UL)
+        << "the saver's window is not topmost: its extended style is " << reader.output();
+    EXPECT_TRUE(program().running()) << "reading its style ended the saver";
+}
+
 TEST_F(FullScreen, AJitterOfAPixelOrTwoDoesNotEndIt) {
     const Frame first = grabFrame();
     // From where the pointer stood, out by two pixels along each axis, where
@@ -223,6 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
     Input, FullScreenEnd,
     ::testing::Values(Ending{"aKey",
                              [](const Program& saver, Display*) { saver.type(letter('a')); }},
+                      Ending{"Alt", [](const Program& saver, Display*) { saver.type(alt); }},
+                      Ending{"F10", [](const Program& saver, Display*) { saver.type(f10); }},
                       Ending{"aMouseButton",
                              [](const Program&, Display* screen) {
                                  XTestFakeButtonEvent(screen, 1, True, CurrentTime);
@@ -243,9 +268,7 @@ protected:
         SaverTest::SetUp();
         parent_ = std::make_unique<Program>(
             server(), testName() + "-parent",
-            Launch{false, false,
-                   command("TARNEL_PREVIEW_PARENT",
-                           {std::to_string(previewSize.first), std::to_string(previewSize.second)}),
+            Launch{false, false, command("TARNEL_PREVIEW_PARENT", parentArguments()),
                    "preview parent"});
         ASSERT_TRUE(waitUntil(
             [&] {
@@ -262,6 +285,31 @@ protected:
         SaverTest::TearDown();
         if (parent_->hasProcess()) parent_->close();
     }
+    // preview_parent's: the size of its drawing area.
+    virtual std::vector<std::string> parentArguments() const {
+        return {std::to_string(previewSize.first), std::to_string(previewSize.second)};
+    }
+
+    // Starts the preview with the arguments and takes its first picture,
+    // which should be tarnel's at the given size, the parent's; then closes
+    // the parent, which ends the preview. Under Wine the preview's window is
+    // an X window of its own at the parent's size, not inside the parent's,
+    // and only what lies on the screen is taken: X keeps no pixels beyond
+    // its edges.
+    void checkPreview(const std::vector<std::string>& arguments, std::pair<int, int> size) {
+        startProgram(saver(arguments, "", size));
+        const std::optional<Placement> placement = program().placement();
+        if (!placement) FAIL() << "the preview's window could not be read";
+        const Pixel onScreen{std::max(0, -placement->x), std::max(0, -placement->y)};
+        const Frame picture =
+            crop(grabFrame(), onScreen, size.first - onScreen.x, size.second - onScreen.y);
+        ASSERT_EQ(parent_->close().has_value(), true) << "the parent window did not close";
+        EXPECT_EQ(exitedWell(program().awaitEnd(exitTimeout)), "exit status 0")
+            << "the preview after its parent window went";
+        EXPECT_TRUE(isTarnelsFirstPicture(picture, size.first, size.second, onScreen))
+            << "the preview's first picture against tarnel's first picture at the parent's size, "
+            << size.first << " × " << size.second << saveScreenshot(picture, "the preview");
+    }
 
     std::unique_ptr<Program> parent_;
     std::string handle_;
@@ -274,27 +322,54 @@ TEST_P(Preview, FillsTheWindowItIsGivenUntilThatWindowGoes) {
     const std::vector<std::string> arguments = GetParam()
                                                    ? std::vector<std::string>{"/p:" + handle_}
                                                    : std::vector<std::string>{"/p", handle_};
-    // Under Wine the preview's window is an X window of its own at the
-    // parent's size, not inside the parent's.
-    startProgram(saver(arguments, "", previewSize));
-    const std::optional<Placement> placement = program().placement();
-    if (!placement) FAIL() << "the preview's window could not be read";
-    // Only what lies on the screen: X keeps no pixels beyond its edges.
-    const Pixel onScreen{std::max(0, -placement->x), std::max(0, -placement->y)};
-    const Frame picture = crop(grabFrame(), onScreen, previewSize.first - onScreen.x,
-                               previewSize.second - onScreen.y);
-    ASSERT_EQ(parent_->close().has_value(), true) << "the parent window did not close";
-    EXPECT_EQ(exitedWell(program().awaitEnd(exitTimeout)), "exit status 0")
-        << "the preview after its parent window went";
-    EXPECT_TRUE(isTarnelsFirstPicture(picture, previewSize.first, previewSize.second, onScreen))
-        << "the preview's first picture against tarnel's first picture at the parent's size"
-        << saveScreenshot(picture, "the preview");
+    checkPreview(arguments, previewSize);
 }
 
 INSTANTIATE_TEST_SUITE_P(Spellings, Preview, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& row) {
                              return row.param ? "colon" : "space";
                          });
+
+// A parent that grows the moment the preview's window is made in it: after
+// the saver has read its size, before the saver's window exists.
+class ResizedParent : public WithParent {
+protected:
+    static constexpr std::pair<int, int> grownSize{400, 300};
+    std::vector<std::string> parentArguments() const override {
+        std::vector<std::string> arguments = WithParent::parentArguments();
+        arguments.push_back(std::to_string(grownSize.first));
+        arguments.push_back(std::to_string(grownSize.second));
+        return arguments;
+    }
+};
+
+TEST_F(ResizedParent, PreviewFollowsAResizeWhileItsWindowIsMade) {
+    SCOPED_TRACE("the parent grew from " + std::to_string(previewSize.first) + " × " +
+                 std::to_string(previewSize.second) + " as the preview's window was made");
+    checkPreview({"/p", handle_}, grownSize);
+}
+
+// A parent that destroys itself the moment the preview's window is made in
+// it: the window given is gone before the preview could be made.
+class GoneParent : public WithParent {
+protected:
+    std::vector<std::string> parentArguments() const override {
+        std::vector<std::string> arguments = WithParent::parentArguments();
+        arguments.emplace_back("gone");
+        return arguments;
+    }
+};
+
+TEST_F(GoneParent, PreviewEndsWithAnErrorAndShowsNothingWhenItsParentGoesAsItsWindowIsMade) {
+    MapWatch watch(server().name());
+    Program preview(server(), testName(), saver({"/p", handle_}));
+    const std::optional<int> status = preview.awaitEnd(startTimeout);
+    if (!status) FAIL() << "the preview did not end once its parent went";
+    EXPECT_NE(describeStatus(*status), "exit status 0")
+        << "the preview, its parent gone before its window was made";
+    EXPECT_EQ(watch.mapped(), 0) << "the preview showed a window";
+    EXPECT_EQ(preview.output() + preview.errors(), "") << "the preview wrote";
+}
 
 TEST_F(SaverTest, PreviewOfABadWindowEndsAtOnceWithAnErrorAndShowsNothing) {
     const std::vector<std::pair<std::string, std::vector<std::string>>> rows = {

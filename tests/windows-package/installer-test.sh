@@ -7,7 +7,9 @@
 # picture; the uninstaller, silent too, leaves nothing of tarnel in the
 # prefix: no file, no Start-menu entry, no registry key. Installed with
 # /SCREENSAVER, tarnel is the screen saver, and once uninstalled none is;
-# another screen saver chosen stays chosen.
+# another screen saver chosen stays chosen. The prefix is in the build tree,
+# where wine-run can make it a copy of TARNEL_WINE_TEMPLATE; it goes when
+# the test passes, and stays for a look when it fails.
 # Usage: installer-test.sh BUILD_DIR SOURCE_DIR VERSION
 set -eu
 build=$(cd "$1" && pwd -P) source=$(cd "$2" && pwd -P) version=$3
@@ -24,7 +26,8 @@ check() {
 }
 [ -f "$setup" ] || fail "there is no $setup (cpack makes it)"
 
-export WINEPREFIX="$session_dir/wine" WINEDEBUG=-all
+export WINEPREFIX="$build/wine-prefix-installer" WINEDEBUG=-all
+rm -rf "$WINEPREFIX"
 # Every Wine process of the prefix ends with the test.
 trap 'wineserver --kill 2>/dev/null || true; stop_session' EXIT
 start_server
@@ -138,4 +141,6 @@ wineserver --wait
     check "the uninstaller changed the screen saver chosen, $other_saver, to '$(chosen_saver)'"
 
 [ "$failures" -eq 0 ] || exit 1
+wineserver --kill
+rm -rf "$WINEPREFIX" "$WINEPREFIX.lock" "$WINEPREFIX.log"
 echo "windows-installer: $name-setup.exe installs, starts tarnel and uninstalls without a trace"

@@ -121,6 +121,19 @@ bool waitUntil(FrameClock::time_point until) {
     return handleMessages();
 }
 
+// Keeps a preview's window as large as its parent's drawing area. The
+// parent is another program's, which may resize it at any moment, even
+// between the preview's reading its size and making its window, and tells
+// the child nothing of it: so the sizes are compared every frame.
+void fitToParent(HWND window, HWND parent) {
+    RECT wanted{0, 0, 0, 0};
+    RECT now{0, 0, 0, 0};
+    if (GetClientRect(parent, &wanted) == FALSE || GetClientRect(window, &now) == FALSE) return;
+    if (wanted.right == now.right && wanted.bottom == now.bottom) return;
+    SetWindowPos(window, nullptr, 0, 0, wanted.right, wanted.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // Plays the loop in the window, a tick a frame, until the window goes, or,
 // for a preview, its parent.
 int play(HWND window, HWND parent) {
@@ -138,6 +151,7 @@ int play(HWND window, HWND parent) {
     RECT shown{0, 0, 0, 0};
     FrameClock::time_point frameStart = FrameClock::now();
     while (handleMessages() && (parent == nullptr || IsWindow(parent) != FALSE)) {
+        if (parent != nullptr) fitToParent(window, parent);
         RECT area{0, 0, 0, 0};
         GetClientRect(window, &area);
         if (area.right != shown.right || area.bottom != shown.bottom) {
