@@ -39,8 +39,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tarnelStartSaver(const char* speedTe
     const std::string text = speedText != nullptr ? speedText : "1";
     const SaverSpeed speed = readSpeed(text);
     if (speed.reading != SpeedReading::InRange) {
-        refusal = "tarnel's screen saver cannot start: its speed '" + text +
-                  "' is not a number from 0.5 to 20 (1 is tarnel's own speed).";
+        refusal = "tarnel's screen saver: the speed '" + text + "' is not a number from 0.5 to 20.";
         return refusal.c_str();
     }
     startSaver(flightSpeed(speed.value));
