@@ -207,6 +207,21 @@ class InputTest(SaverCase):
                          "the drawing buffer: not the window at the screen's density")
 
 
+class OfflineTest(SaverCase):
+    """The single file's saver mode with the network off, as Chromium's
+    emulation turns it off."""
+
+    def test_plays_with_the_network_off(self):
+        first = self.page_first()
+        self.driver.execute_cdp_cmd("Network.enable", {})
+        self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        self.opened("?saver")
+        self.assertFalse(self.driver.execute_script("return navigator.onLine;"), "the network still on")
+        self.assertTrue(same(self.frames(REST_BEFORE), first), "offline: the first rest not the page's first picture")
+        self.assertFalse(same(self.frames(1), first), "offline: the solve not begun after the first rest")
+
+
 class SpeedTest(BrowserCase):
     """A speed out of the range, or no number, is said in place of the
     picture; one in it plays."""
