@@ -380,6 +380,8 @@ class OfflineTest(screens_test.NativeLike, AppCase):
 
     def test_saver_mode(self):
         self.open(self.url + "?saver")
+        self.assertTrue(self.driver.find_elements(By.ID, "canvas"),
+                        "saver mode offline: not the page (did the worker not answer tarnel.html?saver?)")
         self.assertSaverMode("saver mode offline", self.steady_picture("saver mode offline"))
 
     def test_keys_s_and_x(self):
