@@ -177,6 +177,7 @@ std::vector<int> tickingFrames(const std::vector<double>& shownAt) {
 std::vector<double> display(double hertz, int count, std::vector<double> wobble = {0},
                             int lateFrom = -1, double late = 0) {
     std::vector<double> times;
+    times.reserve(static_cast<std::size_t>(count));
     for (int frame = 0; frame < count; ++frame) {
         times.push_back(1000.0 * frame / hertz + wobble[frame % wobble.size()] +
                         (lateFrom >= 0 && frame >= lateFrom ? late : 0));
@@ -188,12 +189,13 @@ TEST(FramePace, ADisplayOfItsOwnPaceTicksOnAtMostSixtyFramesASecondEvenly) {
     struct Case {
         const char* what;
         std::vector<double> shownAt;
-        int ticks;            // over the whole run
+        int ticks;  // over the whole run
         int fewestFramesApart, mostFramesApart;
     };
     const std::vector<Case> cases = {
         {"60 Hz: every frame", display(60, 120), 120, 1, 1},
-        {"60 Hz, each frame up to 2 ms off its place", display(60, 120, {0, 2, -2, 1.5, -1}), 120, 1, 1},
+        {"60 Hz, each frame up to 2 ms off its place", display(60, 120, {0, 2, -2, 1.5, -1}), 120,
+         1, 1},
         {"120 Hz: every other frame", display(120, 240), 120, 2, 2},
         {"120 Hz, each frame up to 1 ms off", display(120, 240, {0, 1, -1, 0.5}), 120, 2, 2},
         // 2.4 frames a tick: two or three apart, never four or one.
@@ -228,8 +230,8 @@ TEST(FramePace, ALateFrameIsNotMadeUpFor) {
             if (at >= shownAt[51] && at < shownAt[51] + 1000) ++inTheSecondAfter;
             if (i == 0) continue;
             EXPECT_GT(at - shownAt[static_cast<std::size_t>(ticking[i - 1])], 1000.0 / 120 + 0.01)
-                << late << " ms late from frame 51: frames " << ticking[i - 1] << " and " << ticking[i]
-                << " tick, one 120 Hz frame apart";
+                << late << " ms late from frame 51: frames " << ticking[i - 1] << " and "
+                << ticking[i] << " tick, one 120 Hz frame apart";
         }
         EXPECT_LE(inTheSecondAfter, 60) << late << " ms late from frame 51: ticks made up";
     }
