@@ -26,7 +26,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_test import STEPPED_FRAMES  # noqa: E402 (found beside this file)
-from saver_page_test import KEYS, REST_AFTER, REST_BEFORE  # noqa: E402
+from saver_page_test import KEYS, REST_BEFORE, RestsAndSolve  # noqa: E402
 from web_helpers import (firefox, run, same, start_xvfb, still_window, stop, wait_for, wait_until_gone,  # noqa: E402
                          window_picture)
 
@@ -72,7 +72,7 @@ MESSAGE_BACKGROUND = (0x66, 0, 0)
 BAD_SPEEDS = ("abc", "0", "21", "nan", "")
 
 
-class SaverFirefoxTest(unittest.TestCase):
+class SaverFirefoxTest(RestsAndSolve, unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
@@ -128,6 +128,9 @@ class SaverFirefoxTest(unittest.TestCase):
     def picture(self, count, hertz=60):
         return self.frames(count, hertz)[1]
 
+    def after(self, count):
+        return self.picture(count)
+
     def window_name(self):
         return run("xdotool", "getwindowname", self.window).strip()
 
@@ -147,37 +150,6 @@ class SaverFirefoxTest(unittest.TestCase):
         run("xdotool", "key", "--delay", "20", "s", *["j"] * 40)
         return self.picture(3000)
 
-    def test_rests_and_solve_at_the_fastest_speed(self):
-        first, finished = self.page_first(), self.page_finished()
-        self.assertFalse(same(first, finished), "the page's first picture and its finished stack, to compare")
-        query = "?saver&speed=20"
-        self.opened(query)
-        self.assertTrue(same(self.picture(2), first), "the saver's first rest: not the page's first picture")
-        self.assertTrue(same(self.picture(REST_BEFORE - 2), first),
-                        f"the first rest, frame {REST_BEFORE}: not the page's first picture")
-        self.assertFalse(same(self.picture(1), first), f"frame {REST_BEFORE + 1}: the solve not begun")
-
-        # The landing, found within 50 frames, then frame by frame on the
-        # page opened anew (saver_page_test says why the finished stack
-        # shows one tick before the rest).
-        done = REST_BEFORE + 1
-        while not same(self.picture(50), finished):
-            done += 50
-            self.assertLess(done, 5000, "no finished stack at speed 20 in 5,000 frames")
-        self.opened(query)
-        before = self.picture(done)
-        for frame in range(done + 1, done + 51):
-            picture = self.picture(1)
-            if same(picture, finished):
-                break
-            before = picture
-        self.assertTrue(same(picture, finished), f"the finished stack between frames {done} and {done + 50}")
-        self.assertFalse(same(before, finished), f"frame {frame - 1}, before the finished stack: not moving")
-        self.assertTrue(same(self.picture(1 + REST_AFTER - 1), finished),
-                        f"the rest after the solve ended before {REST_AFTER} ticks")
-        self.assertTrue(same(self.picture(1), first),
-                        f"{REST_AFTER} ticks after the landing: not the reset's first picture")
-
     def test_no_more_than_60_ticks_a_second_at_120_hz(self):
         self.opened("?saver")
         drawn, first = self.frames(2 * REST_BEFORE, hertz=120)
@@ -188,15 +160,11 @@ class SaverFirefoxTest(unittest.TestCase):
         self.assertEqual(self.frames(1, hertz=120)[0], REST_BEFORE + 1, "the frame after a tick drew")
 
     def test_keys_and_clicks_change_nothing(self):
-        self.opened("?saver")
-        first = self.picture(2)
-        alone = self.picture(REST_BEFORE + 300 - 2)
-        self.assertFalse(same(alone, first), "the solve moved nothing, to compare")
-        self.opened("?saver")
-        self.picture(REST_BEFORE + 150)
-        run("xdotool", "key", "--delay", "20", *[{" ": "space"}.get(key, key) for key in KEYS])
-        run("xdotool", "mousemove", "--window", self.window, "256", "256", "click", "1", "click", "--repeat", "2", "1")
-        self.assertTrue(same(self.picture(150), alone), f"keys {KEYS!r} or clicks changed the picture")
+        def send():
+            run("xdotool", "key", "--delay", "20", *[{" ": "space"}.get(key, key) for key in KEYS])
+            run("xdotool", "mousemove", "--window", self.window, "256", "256", "click", "1",
+                "click", "--repeat", "2", "1")
+        self.assertChangesNothing(send, f"keys {KEYS!r} or clicks")
 
     def test_bad_speeds_say_so_in_place_of_the_picture(self):
         for value in BAD_SPEEDS:

@@ -59,6 +59,9 @@ class SaverCase(SteppedCase):
         self.step(seen, period=period)
         return steady("the canvas's picture", self.picture)
 
+    def after(self, count):
+        return self.frames(count)
+
     def drawn(self):
         return self.driver.execute_script("return __drawn;")
 
@@ -78,7 +81,25 @@ class SaverCase(SteppedCase):
         return self.frames(1)
 
 
-class LoopTest(SaverCase):
+class SaverChecks:
+    """What the tests in either browser check, for a test class with
+    opened(query), after(count), the picture after count frames more, and
+    the page's own page_first() and page_finished()."""
+
+    def assertChangesNothing(self, send, what):
+        """What send() sends in the middle of the solve leaves the picture
+        as the frames alone leave it."""
+        self.opened("?saver")
+        first = self.after(2)
+        alone = self.after(REST_BEFORE + 300 - 2)
+        self.assertFalse(same(alone, first), "the solve moved nothing, to compare")
+        self.opened("?saver")
+        self.after(REST_BEFORE + 150)
+        send()
+        self.assertTrue(same(self.after(150), alone), f"{what} changed the picture")
+
+
+class RestsAndSolve(SaverChecks):
     """The loop's pictures and rests, counted in frames of 1/60 s."""
 
     def test_rests_and_solve_at_the_fastest_speed(self):
@@ -87,21 +108,21 @@ class LoopTest(SaverCase):
         query = "?saver&speed=20"
 
         self.opened(query)
-        self.assertTrue(same(self.frames(2), first), "the saver's first rest: not the page's first picture")
-        self.assertTrue(same(self.frames(REST_BEFORE - 2), first),
+        self.assertTrue(same(self.after(2), first), "the saver's first rest: not the page's first picture")
+        self.assertTrue(same(self.after(REST_BEFORE - 2), first),
                         f"the first rest, frame {REST_BEFORE}: not the page's first picture")
-        self.assertFalse(same(self.frames(1), first), f"frame {REST_BEFORE + 1}: the solve not begun")
+        self.assertFalse(same(self.after(1), first), f"frame {REST_BEFORE + 1}: the solve not begun")
 
         # The frame that lands the last disc: first found within 50, then
         # counted on a page opened anew, as the same frames play the same.
         done = REST_BEFORE + 1
-        while not same(self.frames(50), finished):
+        while not same(self.after(50), finished):
             done += 50
             self.assertLess(done, 5000, "no finished stack at speed 20 in 5,000 frames")
         self.opened(query)
-        before = self.frames(done)
+        before = self.after(done)
         for frame in range(done + 1, done + 51):
-            picture = self.frames(1)
+            picture = self.after(1)
             if same(picture, finished):
                 break
             before = picture
@@ -113,14 +134,18 @@ class LoopTest(SaverCase):
         # the rest of 300 ticks, whose last resets the puzzle, and the first
         # rest of 120 once more.
         self.assertFalse(same(before, finished), f"frame {frame - 1}, before the finished stack: not moving")
-        self.assertTrue(same(self.frames(1 + REST_AFTER - 1), finished),
+        self.assertTrue(same(self.after(1 + REST_AFTER - 1), finished),
                         f"the rest after the solve ended before {REST_AFTER} ticks")
-        self.assertTrue(same(self.frames(1), first),
+        self.assertTrue(same(self.after(1), first),
                         f"{REST_AFTER} ticks after the landing: not the reset's first picture")
-        self.assertTrue(same(self.frames(REST_BEFORE), first),
+        self.assertTrue(same(self.after(REST_BEFORE), first),
                         f"the rest before the second solve ended before {REST_BEFORE} ticks")
-        self.assertFalse(same(self.frames(1), first),
+        self.assertFalse(same(self.after(1), first),
                          f"the second solve not begun after a rest of {REST_BEFORE} ticks")
+
+
+class LoopTest(RestsAndSolve, SaverCase):
+    """The loop in Chromium."""
 
 
 class PaceTest(SaverCase):
@@ -157,26 +182,20 @@ class PaceTest(SaverCase):
                         "the picture after 320 ticks at 120 Hz: not the one at 60 Hz")
 
 
-class InputTest(SaverCase):
+class InputTest(SaverChecks, SaverCase):
     """Keys, clicks and a touch in the middle of the solve change nothing,
     and the page takes no key from the browser; no pointer, no button and no
     text on the page, and the canvas fills the window."""
 
     def test_keys_clicks_and_a_touch_change_nothing(self):
-        self.opened("?saver")
-        first = self.frames(2)
-        alone = self.frames(REST_BEFORE + 300 - 2)
-        self.assertFalse(same(alone, first), "the solve moved nothing, to compare")
-
-        self.opened("?saver")
-        self.frames(REST_BEFORE + 150)
-        self.keys(KEYS)
-        canvas = self.canvas()
-        ActionChains(self.driver).click(canvas).double_click(canvas).perform()
-        middle = {"x": 300, "y": 300}
-        for kind, points in (("touchStart", [middle]), ("touchEnd", [])):
-            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
-        self.assertTrue(same(self.frames(150), alone), f"keys {KEYS!r}, clicks or a touch changed the picture")
+        def send():
+            self.keys(KEYS)
+            canvas = self.canvas()
+            ActionChains(self.driver).click(canvas).double_click(canvas).perform()
+            middle = {"x": 300, "y": 300}
+            for kind, points in (("touchStart", [middle]), ("touchEnd", [])):
+                self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+        self.assertChangesNothing(send, f"keys {KEYS!r}, clicks or a touch")
         downs = [key for key in self.heard() if key["type"] == "down"]
         self.assertEqual(len(downs), len(KEYS), f"keydowns heard: {downs}")
         self.assertEqual([key["key"] for key in downs if key["taken"]], [], "keys taken from the browser")
