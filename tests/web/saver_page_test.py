@@ -13,6 +13,7 @@ page's own with ?fill in the same window: the first, and the finished stack.
 
 import os
 import sys
+import time
 import unittest
 
 from selenium.webdriver.common.action_chains import ActionChains
@@ -20,7 +21,7 @@ from selenium.webdriver.common.by import By
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import page_test  # noqa: E402 (found beside this file)
-from page_test import BrowserCase, SteppedCase, page_url  # noqa: E402
+from page_test import BrowserCase, ScriptedCase, SteppedCase, page_url  # noqa: E402
 from web_helpers import same, steady, wait_for  # noqa: E402
 
 # The loop's rests in ticks, as the savers have them.
@@ -239,6 +240,50 @@ class OfflineTest(SaverCase):
         self.assertFalse(self.driver.execute_script("return navigator.onLine;"), "the network still on")
         self.assertTrue(same(self.frames(REST_BEFORE), first), "offline: the first rest not the page's first picture")
         self.assertFalse(same(self.frames(1), first), "offline: the solve not begun after the first rest")
+
+
+# Records, in __events, each clear of the canvas (one a frame drawn) and
+# each change of the page's visibility, with its time in milliseconds.
+# Installed before the page's scripts.
+DRAWS_AND_VISIBILITY = """
+(function () {
+  var gl = WebGLRenderingContext.prototype, clear = gl.clear;
+  window.__events = [];
+  gl.clear = function () {
+    __events.push(["clear", performance.now()]);
+    return clear.apply(this, arguments);
+  };
+  document.addEventListener("visibilitychange", function () {
+    __events.push([document.visibilityState, performance.now()]);
+  });
+})();
+"""
+
+
+class HiddenTest(ScriptedCase):
+    """A tab that another tab hides draws nothing until it shows again;
+    its frames are the browser's own, not stepped."""
+
+    SCRIPTS = (DRAWS_AND_VISIBILITY,)
+
+    def test_a_hidden_tab_does_no_work(self):
+        self.open(page_url("?saver"))
+        wait_for("the saver drawing",
+                 lambda: self.driver.execute_script("return __events.length;") > 10)
+        saver = self.driver.current_window_handle
+        self.driver.switch_to.new_window("tab")
+        time.sleep(2)
+        self.driver.close()
+        self.driver.switch_to.window(saver)
+        wait_for("the saver drawing again", lambda: self.driver.execute_script(
+            "return __events.length && __events[__events.length - 1][0] == 'clear';"))
+        events = self.driver.execute_script("return __events;")
+        kinds = [kind for kind, _ in events]
+        self.assertIn("hidden", kinds, "the saver's tab never hidden behind another one")
+        hidden = kinds.index("hidden")
+        shown = kinds.index("visible", hidden)
+        self.assertGreater(events[shown][1] - events[hidden][1], 1500, "hidden for less than 1.5 s")
+        self.assertEqual(kinds[hidden:shown].count("clear"), 0, "frames drawn while the tab was hidden")
 
 
 class SpeedTest(BrowserCase):
