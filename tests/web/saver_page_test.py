@@ -242,6 +242,22 @@ class OfflineTest(SaverCase):
         self.assertFalse(same(self.frames(1), first), "offline: the solve not begun after the first rest")
 
 
+class DensityTest(SaverCase):
+    """On a screen of 2 device pixels to a CSS pixel, the drawing buffer
+    has the screen's pixels."""
+
+    chromium_flags = ("--force-device-scale-factor=2",)
+
+    def test_the_buffer_is_the_window_at_twice_its_size(self):
+        self.opened("?saver")
+        picture = self.frames(2)
+        sizes = self.sizes()
+        width, height = sizes["window"]
+        self.assertEqual(sizes["css"], [width, height], "the canvas's size on the page: not the window's")
+        self.assertEqual(sizes["buffer"], [2 * width, 2 * height], "the drawing buffer at a ratio of 2")
+        self.assertEqual(picture.size, (2 * width, 2 * height), "the canvas's picture at a ratio of 2")
+
+
 # Records, in __events, each clear of the canvas (one a frame drawn) and
 # each change of the page's visibility, with its time in milliseconds.
 # Installed before the page's scripts.
