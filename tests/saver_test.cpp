@@ -156,4 +156,89 @@ TEST(FramePace, NextFrameComesAFramePeriodAfterTheLastOneBeganOrAtOnceWhenThatHa
         << "drawn in 50 ms";
 }
 
+// The frames that tick among frames shown at the given times, in
+// milliseconds from the first: their numbers, from 0.
+std::vector<int> tickingFrames(const std::vector<double>& shownAt) {
+    FrameClock::time_point due{};
+    const FrameClock::time_point first = FrameClock::time_point{} + std::chrono::hours(1);
+    std::vector<int> ticking;
+    for (std::size_t frame = 0; frame < shownAt.size(); ++frame) {
+        const std::chrono::duration<double, std::milli> since(shownAt[frame]);
+        if (frameTicks(first + std::chrono::duration_cast<FrameClock::duration>(since), due)) {
+            ticking.push_back(static_cast<int>(frame));
+        }
+    }
+    return ticking;
+}
+
+// count frames of a display of hertz frames a second, each offset from its
+// place by the next of wobble's milliseconds in turn, and late by late
+// milliseconds from frame lateFrom on.
+std::vector<double> display(double hertz, int count, std::vector<double> wobble = {0},
+                            int lateFrom = -1, double late = 0) {
+    std::vector<double> times;
+    times.reserve(static_cast<std::size_t>(count));
+    for (int frame = 0; frame < count; ++frame) {
+        times.push_back(1000.0 * frame / hertz + wobble[frame % wobble.size()] +
+                        (lateFrom >= 0 && frame >= lateFrom ? late : 0));
+    }
+    return times;
+}
+
+TEST(FramePace, ADisplayOfItsOwnPaceTicksOnAtMostSixtyFramesASecondEvenly) {
+    struct Case {
+        const char* what;
+        std::vector<double> shownAt;
+        int ticks;  // over the whole run
+        int fewestFramesApart, mostFramesApart;
+    };
+    const std::vector<Case> cases = {
+        {"60 Hz: every frame", display(60, 120), 120, 1, 1},
+        {"60 Hz, each frame up to 2 ms off its place", display(60, 120, {0, 2, -2, 1.5, -1}), 120,
+         1, 1},
+        {"120 Hz: every other frame", display(120, 240), 120, 2, 2},
+        {"120 Hz, each frame up to 1 ms off", display(120, 240, {0, 1, -1, 0.5}), 120, 2, 2},
+        // 2.4 frames a tick: two or three apart, never four or one.
+        {"144 Hz: 60 of its frames a second", display(144, 288), 120, 2, 3},
+        {"240 Hz: every fourth", display(240, 480), 120, 4, 4},
+        {"30 Hz: every frame, none made up", display(30, 60), 60, 1, 1},
+    };
+    for (const Case& c : cases) {
+        const std::vector<int> ticking = tickingFrames(c.shownAt);
+        EXPECT_EQ(static_cast<int>(ticking.size()), c.ticks) << c.what;
+        ASSERT_FALSE(ticking.empty()) << c.what;
+        EXPECT_EQ(ticking.front(), 0) << c.what << ": the first frame ticks";
+        for (std::size_t i = 1; i < ticking.size(); ++i) {
+            const int apart = ticking[i] - ticking[i - 1];
+            EXPECT_TRUE(apart >= c.fewestFramesApart && apart <= c.mostFramesApart)
+                << c.what << ": frames " << ticking[i - 1] << " and " << ticking[i] << " tick, "
+                << apart << " apart";
+        }
+    }
+}
+
+TEST(FramePace, ALateFrameIsNotMadeUpFor) {
+    // At 120 Hz, frame 51 and all after it come 3, 6 or 50 ms late. The
+    // ticks do not catch up: never on two frames in a row, 8.3 ms apart, and
+    // no more than 60 in the second from the late frame on.
+    for (const double late : {3.0, 6.0, 50.0}) {
+        const std::vector<double> shownAt = display(120, 240, {0}, 51, late);
+        const std::vector<int> ticking = tickingFrames(shownAt);
+        int inTheSecondAfter = 0;
+        for (std::size_t i = 0; i < ticking.size(); ++i) {
+            const double at = shownAt[static_cast<std::size_t>(ticking[i])];
+            if (at >= shownAt[51] && at < shownAt[51] + 1000) ++inTheSecondAfter;
+            if (i == 0) continue;
+            EXPECT_GT(at - shownAt[static_cast<std::size_t>(ticking[i - 1])], 1000.0 / 120 + 0.01)
+                << late << " ms late from frame 51: frames " << ticking[i - 1] << " and "
+                << ticking[i] << " tick, one 120 Hz frame apart";
+        }
+        EXPECT_LE(inTheSecondAfter, 60) << late << " ms late from frame 51: ticks made up";
+    }
+    // At 60 Hz a missed frame is missed: the next frame ticks once.
+    std::vector<double> missing = display(60, 120);
+    missing.erase(missing.begin() + 60);
+    EXPECT_EQ(tickingFrames(missing).size(), 119U) << "every frame but the one missed, once";
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 // What the web page's GLUT and GL do otherwise than Emscripten's own:
 // colour material in the fixed-function emulation, one idle tick per
-// displayed frame, the keys as the browser reports them, and a canvas whose
+// displayed frame and the frame's time, the keys as the browser reports them, and a canvas whose
 // size the page sets.
 mergeInto(LibraryManager.library, {
   // The material's ambient and diffuse colours follow glColor while
@@ -56,8 +56,10 @@ mergeInto(LibraryManager.library, {
   $tarnelFrames: {
     redisplay: false,
     stopped: false,
-    frame: function() {
+    time: 0,
+    frame: function(time) {
       if (tarnelFrames.stopped) return;
+      tarnelFrames.time = time;
       if (GLUT.idleFunc) {{{ makeDynCall('v', 'GLUT.idleFunc') }}}();
       if (tarnelFrames.redisplay && GLUT.displayFunc) {
         tarnelFrames.redisplay = false;
@@ -65,6 +67,13 @@ mergeInto(LibraryManager.library, {
       }
       window.requestAnimationFrame(tarnelFrames.frame);
     },
+  },
+
+  // When the frame being shown is shown, in milliseconds, as the browser
+  // tells the frame: the saver paces its ticks by it.
+  tarnelFrameTime__deps: ['$tarnelFrames'],
+  tarnelFrameTime: function() {
+    return tarnelFrames.time;
   },
 
   glutIdleFunc__deps: ['$GLUT'],

@@ -12,3 +12,15 @@ constexpr FrameClock::duration framePeriod =
 // later, or now if that has passed. A late frame is not made up for by
 // frames closer together.
 FrameClock::time_point nextFrameStart(FrameClock::time_point lastStart, FrameClock::time_point now);
+
+// Where the display shows frames at a pace of its own, which may be faster
+// than 60 a second (120 and 144 Hz among them): whether the frame shown at
+// `shown` ticks, given when the next tick is due, which it moves on when the
+// frame ticks. A frame ticks once the tick is due, or a little before, as
+// the times of frames waver; the next tick falls due a frame period after
+// this one was due, so that a faster display ticks on 60 of its frames a
+// second, as evenly as they come. A late frame is not made up for: the next
+// tick falls due no sooner than a frame period, less that little, after it,
+// and after a frame a whole period late (the first among them), a period
+// after it.
+bool frameTicks(FrameClock::time_point shown, FrameClock::time_point& due);

@@ -212,6 +212,17 @@ class AppCase(BrowserCase):
             wait_for(f"the page's service worker {worker}", lambda: worker in cls.worker_states(), seconds=60,
                      seen=cls.worker_states)
 
+    def assertSaverMode(self, what, first):
+        """The page in saver mode: the canvas alone over the window, with no
+        text, and its solve begun after the first rest, 2 s at 60 frames a
+        second."""
+        sizes = self.driver.execute_script(
+            "return [innerWidth, innerHeight, document.getElementById('canvas').getBoundingClientRect().width,"
+            "        document.body.innerText.trim()];")
+        self.assertEqual(sizes[2], sizes[0], f"{what}: the canvas not as wide as the window")
+        self.assertEqual(sizes[3], "", f"{what}: text on the page")
+        wait_for(f"{what}: the solve begun", lambda: not same(self.picture(), first), seconds=30)
+
     def assertPlays(self, what):
         """The picture drawn, and the eye's key x changing it."""
         first = self.steady_picture(f"{what}: the first picture")
@@ -304,7 +315,16 @@ class InstallTest(AppCase):
                          f"of radius {radius} that every mask keeps")
         self.assertGreater(max(drawn) - min(drawn), side / 2, f"{what}: the picture across")
 
-    def test_the_worker_keeps_every_file_in_a_cache_named_by_the_build(self):
+    def test_the_screen_saver_shortcut_opens_saver_mode(self):
+        shortcuts = self.manifest["manifest"].get("shortcuts", [])
+        self.assertEqual([(shortcut["name"], shortcut["url"]) for shortcut in shortcuts],
+                         [("Screen saver", self.url + "tarnel.html?saver")],
+                         "the manifest's shortcuts, as Chromium reads them")
+        self.open(shortcuts[0]["url"])
+        first = self.steady_picture("the shortcut's page")
+        self.assertSaverMode("the shortcut's page", first)
+
+
         self.assertIsNone(self.not_activated)
         files = needed_files(FOLDER)
         self.assertEqual(self.caches(), [cache_name(FOLDER, files)], "the caches")
@@ -357,6 +377,12 @@ class OfflineTest(screens_test.NativeLike, AppCase):
         picture = self.steady_picture("the first picture offline")
         self.assertTrue(same(picture, self.online), "the first picture offline: not the one online")
         self.assertLikeNative(picture, "the first picture offline")
+
+    def test_saver_mode(self):
+        self.open(self.url + "?saver")
+        self.assertTrue(self.driver.find_elements(By.ID, "canvas"),
+                        "saver mode offline: not the page (did the worker not answer tarnel.html?saver?)")
+        self.assertSaverMode("saver mode offline", self.steady_picture("saver mode offline"))
 
     def test_keys_s_and_x(self):
         first = self.assertPlays("offline")

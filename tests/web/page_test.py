@@ -176,14 +176,15 @@ class BrowserCase(unittest.TestCase):
             "        window: [innerWidth, innerHeight]};")
 
     @classmethod
-    def step(cls, frames, unseen=False):
+    def step(cls, frames, unseen=False, period=None):
         """Runs frames of the page's stepped requestAnimationFrame
-        (STEPPED_FRAMES), in runs of a few seconds each, well inside the
+        (STEPPED_FRAMES), each shown period milliseconds after the one
+        before if given, in runs of a few seconds each, well inside the
         script timeout: a run of 3000 once took over its 60 s on a machine
         at a load of eight times its cores."""
         while frames > 0:
             run = min(frames, 500)
-            cls.driver.execute_script("__step(arguments[0], arguments[1]);", run, unseen)
+            cls.driver.execute_script("__step(arguments[0], arguments[1], arguments[2]);", run, unseen, period)
             frames -= run
 
     @classmethod
@@ -445,10 +446,14 @@ def column_runs(columns):
 
 # Frames run only when the test says: requestAnimationFrame queues its
 # callbacks, __step(n) runs what is queued n times over (each run may queue
-# the next). Frames whose picture nobody looks at (unseen) skip the GPU's
-# work, clearing and drawing, and nothing else: the program and the GL
-# emulation run as in any frame. A drawn frame costs about 12 ms here, an
-# unseen one 2 ms: the whole solve in about a minute instead of six.
+# the next). Each frame is shown a period after the one before, 1/60 s unless
+# __step is given another in milliseconds, by a clock of the test's that
+# starts at 0: the frames' times are the display's, whatever the time the
+# machine takes. __drawn counts the frames that drew (cleared the canvas).
+# Frames whose picture nobody looks at (unseen) skip the GPU's work,
+# clearing and drawing, and nothing else: the program and the GL emulation
+# run as in any frame. A drawn frame costs about 12 ms here, an unseen one
+# 2 ms: the whole solve in about a minute instead of six.
 STEPPED_FRAMES = """
 (function () {
   var queued = [];
@@ -459,13 +464,23 @@ STEPPED_FRAMES = """
   var gl = WebGLRenderingContext.prototype;
   var drawing = ["clear", "drawArrays", "drawElements"];
   var real = drawing.map(function (name) { return gl[name]; });
-  window.__step = function (n, unseen) {
-    drawing.forEach(function (name, i) { gl[name] = unseen ? function () {} : real[i]; });
+  var shown = 0, drew = false;
+  window.__drawn = 0;
+  window.__step = function (n, unseen, period) {
+    drawing.forEach(function (name, i) {
+      gl[name] = function () {
+        if (name == "clear") drew = true;
+        if (!unseen) return real[i].apply(this, arguments);
+      };
+    });
     try {
       for (var i = 0; i < n; ++i) {
         var due = queued;
         queued = [];
-        due.forEach(function (callback) { callback(performance.now()); });
+        shown += period || 1000 / 60;
+        drew = false;
+        due.forEach(function (callback) { callback(shown); });
+        if (drew) ++__drawn;
       }
     } finally {
       drawing.forEach(function (name, i) { gl[name] = real[i]; });

@@ -1,7 +1,6 @@
 #include "saver/x11/options.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -22,24 +21,15 @@ std::optional<unsigned long> windowId(const std::string& text) {
     return id;
 }
 
-// The whole text as a finite number.
-std::optional<double> number(const std::string& text) {
-    if (text.empty() || text.find_first_of(" \t\n") != std::string::npos) return {};
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(value)) return {};
-    return value;
-}
-
 // Takes the speed option's value; the problem with it, if any.
 std::string takeSpeed(const std::string& value, SaverOptions& options) {
-    const std::optional<double> speed = number(value);
-    if (!speed) return "the speed '" + value + "' is no number";
-    // NaN is refused already; a value outside the range is refused here.
-    if (*speed < slowestSpeed || *speed > fastestSpeed) {
-        return "the speed " + value + " is outside 0.5 to 20";
+    const SaverSpeed speed = readSpeed(value);
+    switch (speed.reading) {
+    case SpeedReading::NoNumber: return "the speed '" + value + "' is no number";
+    case SpeedReading::OutOfRange: return "the speed " + value + " is outside 0.5 to 20";
+    case SpeedReading::InRange: break;
     }
-    options.speed = *speed;
+    options.speed = speed.value;
     return "";
 }
 

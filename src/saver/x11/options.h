@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-// The range of the speed option: 1 is tarnel's starting speed.
-constexpr double slowestSpeed = 0.5;
-constexpr double fastestSpeed = 20.0;
+#include "saver/speed.h"
 
 enum class DrawingTarget {
     OwnWindow,    // a window of the saver's own, as tarnel opens one
