@@ -42,6 +42,7 @@ constexpr seconds fastSolveTimeout{150};
 using Size = std::pair<int, int>;
 const Size square{512, 512};
 const Size wide{800, 450};
+const Size small{320, 240};
 
 std::string describeSize(const Size& size) {
     return std::to_string(size.first) + " x " + std::to_string(size.second);
@@ -66,6 +67,7 @@ public:
     Saver(const Saver&) = delete;
     Saver& operator=(const Saver&) = delete;
 
+    pid_t pid() const { return pid_; }
     void signal(int number) const { kill(pid_, number); }
     // The wait status once it has ended within the timeout.
     std::optional<int> waitForExit(milliseconds timeout) {
@@ -345,6 +347,53 @@ TEST_F(SaverWindow, CoversAWindowGlCannotDrawInWithAChildThatCan) {
     EXPECT_TRUE(awaitPicture(window, resized, "tarnel's picture at 512 x 512", pictureTimeout));
     destroyWindow(window);
     expectQuietExit(saver, "destroying the window");
+}
+
+// The window changer, preloaded, changes the window from a connection of its
+// own just before the saver asks for the window's events: a resize or a
+// destroy that comes at that moment, every time, not by luck.
+std::vector<std::string> changedBeforeItListens(const std::string& change) {
+    return {"LD_PRELOAD=" TARNEL_WINDOW_CHANGER, "TARNEL_CHANGE_WINDOW=" + change};
+}
+
+TEST_F(SaverWindow, FollowsAResizeJustBeforeItAsksForTheWindowsEvents) {
+    const Frame& resized = tarnelPicture(wide, false);
+    const std::optional<XVisualInfo> noGl = visualGlCannotDrawIn(display());
+    struct Case {
+        std::string what;
+        const XVisualInfo* visual;
+    };
+    std::vector<Case> cases{{"a window GL draws in", nullptr}};
+    if (noGl) cases.push_back({"a window GL cannot draw in, covered by a child", &*noGl});
+    for (const Case& c : cases) {
+        const Window window = makeWindow(square, 0, 0, c.visual);
+        Saver saver(displayName(), argumentsFor(Naming::Option, window),
+                    changedBeforeItListens(std::to_string(wide.first) + "x" + std::to_string(wide.second)));
+        EXPECT_TRUE(awaitPicture(window, resized,
+                                 c.what + ", resized from 512 x 512 as the saver starts: " +
+                                     "tarnel's picture at 800 x 450",
+                                 pictureTimeout));
+        expectQuietEnd(saver, "in " + c.what);
+        destroyWindow(window);
+    }
+}
+
+TEST_F(SaverWindow, RefusesAWindowGoneJustBeforeItAsksForItsEvents) {
+    const Window window = makeWindow(square);
+    // The changer destroys it; the test has nothing left to destroy.
+    windows_.pop_back();
+    Saver saver(displayName(), argumentsFor(Naming::Option, window),
+                changedBeforeItListens("destroy"));
+    const std::optional<int> status = saver.waitForExit(exitTimeout);
+    if (!status) FAIL() << "the saver went on in a window that had gone";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0)
+        << "a window gone before the saver read it ended the saver with "
+        << describeStatus(*status) << ", as if it had gone while the saver drew";
+    std::ostringstream gone;
+    gone << "0x" << std::hex << window;
+    EXPECT_EQ(saver.errors(), "tarnel-saver: no window " + gone.str() + "\n")
+        << "the one line for a window gone before the saver read it";
+    EXPECT_EQ(saver.output(), "");
 }
 
 TEST_F(SaverWindow, EndsWhenTheWindowItDrawsInIsDestroyed) {
