@@ -519,6 +519,19 @@ long residentKib(pid_t pid) {
     return -1;
 }
 
+// The median of nine readings a tenth of a second apart: a reading taken
+// while the driver fills a frame's buffer, mapped afresh for each frame, is
+// up to a buffer's size off the others.
+long typicalResidentKib(pid_t pid) {
+    std::vector<long> readings;
+    for (int i = 0; i < 9; ++i) {
+        if (i > 0) std::this_thread::sleep_for(milliseconds{100});
+        readings.push_back(residentKib(pid));
+    }
+    std::nth_element(readings.begin(), readings.begin() + 4, readings.end());
+    return readings[4];
+}
+
 long openDescriptors(pid_t pid) {
     std::error_code error;
     const std::filesystem::directory_iterator fds("/proc/" + std::to_string(pid) + "/fd", error);
@@ -555,13 +568,14 @@ std::map<std::string, unsigned> xResourcesOf(Display* display, pid_t pid) {
 }
 
 Holdings holdingsOf(Display* display, pid_t pid) {
-    return {residentKib(pid), openDescriptors(pid), xResourcesOf(display, pid)};
+    return {typicalResidentKib(pid), openDescriptors(pid), xResourcesOf(display, pid)};
 }
 
-// Memory may differ by what touching a page or two more or less makes
-// resident: the stack of a thread that ran deeper once, a page of the heap
-// that a free left where malloc keeps it.
-constexpr long memoryAllowanceKib = 8;
+// In a window of one size, with no cycle ending, the saver's resident memory
+// goes back and forth between levels some 32 KiB apart, every few seconds:
+// the top of its heap, more or less of which is touched (/proc/PID/smaps).
+// Twice that is allowed; what grows with every cycle goes beyond it.
+constexpr long memoryAllowanceKib = 64;
 
 // What the later holdings have beyond the earlier; empty when nothing grew
 // and nothing else changed.
