@@ -373,8 +373,9 @@ TEST_F(SaverWindow, FollowsAResizeJustBeforeItAsksForTheWindowsEvents) {
     if (noGl) cases.push_back({"a window GL cannot draw in, covered by a child", &*noGl});
     for (const Case& c : cases) {
         const Window window = makeWindow(square, 0, 0, c.visual);
-        Saver saver(displayName(), argumentsFor(Naming::Option, window),
-                    changedBeforeItListens(std::to_string(wide.first) + "x" + std::to_string(wide.second)));
+        Saver saver(
+            displayName(), argumentsFor(Naming::Option, window),
+            changedBeforeItListens(std::to_string(wide.first) + "x" + std::to_string(wide.second)));
         EXPECT_TRUE(awaitPicture(window, resized,
                                  c.what + ", resized from 512 x 512 as the saver starts: " +
                                      "tarnel's picture at 800 x 450",
@@ -393,8 +394,8 @@ TEST_F(SaverWindow, RefusesAWindowGoneJustBeforeItAsksForItsEvents) {
     const std::optional<int> status = saver.waitForExit(exitTimeout);
     if (!status) FAIL() << "the saver went on in a window that had gone";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0)
-        << "a window gone before the saver read it ended the saver with "
-        << describeStatus(*status) << ", as if it had gone while the saver drew";
+        << "a window gone before the saver read it ended the saver with " << describeStatus(*status)
+        << ", as if it had gone while the saver drew";
     std::ostringstream gone;
     gone << "0x" << std::hex << window;
     EXPECT_EQ(saver.errors(), "tarnel-saver: no window " + gone.str() + "\n")
@@ -477,9 +478,9 @@ TEST_F(SaverWindow, EndsWithOneLineAndAnErrorWhenItsDisplayGoes) {
         // when the server ends.
         Saver saver(own->name(), {"-root", "-speed", "0.5"});
         Display* const d = own->display();
-        const bool shown = waitUntil(
-            [&] { return stackMismatch(grabWindow(d, DefaultRootWindow(d)), 0).empty(); },
-            pictureTimeout);
+        const bool shown =
+            waitUntil([&] { return stackMismatch(grabWindow(d, DefaultRootWindow(d)), 0).empty(); },
+                      pictureTimeout);
         ASSERT_TRUE(shown) << c.when << ": the stack never stood on the left: " << saver.errors();
         if (c.solving) {
             ASSERT_TRUE(waitUntil(
@@ -582,12 +583,12 @@ constexpr long memoryAllowanceKib = 64;
 std::string grown(const Holdings& later, const Holdings& earlier) {
     std::ostringstream problems;
     if (later.residentKib > earlier.residentKib + memoryAllowanceKib) {
-        problems << " resident memory from " << earlier.residentKib << " to "
-                 << later.residentKib << " KiB;";
+        problems << " resident memory from " << earlier.residentKib << " to " << later.residentKib
+                 << " KiB;";
     }
     if (later.descriptors != earlier.descriptors) {
-        problems << " open descriptors from " << earlier.descriptors << " to "
-                 << later.descriptors << ";";
+        problems << " open descriptors from " << earlier.descriptors << " to " << later.descriptors
+                 << ";";
     }
     for (const char* type : resourceTypes) {
         const auto before = earlier.resources.find(type);
@@ -601,8 +602,8 @@ std::string grown(const Holdings& later, const Holdings& earlier) {
 
 std::string tableRow(int cycle, const Size& size, const Holdings& held) {
     std::ostringstream row;
-    row << "| " << cycle << " | " << size.first << " × " << size.second << " | "
-        << held.residentKib << " | " << held.descriptors;
+    row << "| " << cycle << " | " << size.first << " × " << size.second << " | " << held.residentKib
+        << " | " << held.descriptors;
     for (const char* type : resourceTypes) {
         const auto found = held.resources.find(type);
         row << " | " << (found == held.resources.end() ? -1 : static_cast<long>(found->second));
@@ -644,29 +645,29 @@ TEST_F(SaverWindow, HoldsNoMoreAfterCyclesInAWindowResizedBetweenThem) {
     // made and unmapped when it is freed.
     Saver saver(displayName(), {"-speed", "20", "-window-id", std::to_string(window)},
                 {"MALLOC_MMAP_THRESHOLD_=131072"});
-    ASSERT_TRUE(awaitPicture(window, tarnelPicture(square, false), "the first picture",
-                             pictureTimeout));
+    ASSERT_TRUE(
+        awaitPicture(window, tarnelPicture(square, false), "the first picture", pictureTimeout));
     std::vector<Holdings> after;  // after each cycle, the first at 0
     std::string table;
     for (int cycle = 1; cycle <= cycles; ++cycle) {
         const Size& size = sizes[(cycle - 1) % 3];
         const Size& next = sizes[cycle % 3];
-        ASSERT_TRUE(awaitPicture(window, tarnelPicture(size, true),
-                                 "cycle " + std::to_string(cycle) + "'s finished stack at " +
-                                     describeSize(size),
-                                 fastSolveTimeout));
+        ASSERT_TRUE(awaitPicture(
+            window, tarnelPicture(size, true),
+            "cycle " + std::to_string(cycle) + "'s finished stack at " + describeSize(size),
+            fastSolveTimeout));
         XResizeWindow(display(), window, static_cast<unsigned>(next.first),
                       static_cast<unsigned>(next.second));
         XSync(display(), False);
-        ASSERT_TRUE(awaitPicture(window, tarnelPicture(next, false),
-                                 "the first picture after cycle " + std::to_string(cycle) +
-                                     ", at " + describeSize(next),
-                                 seconds{60}));
+        ASSERT_TRUE(awaitPicture(
+            window, tarnelPicture(next, false),
+            "the first picture after cycle " + std::to_string(cycle) + ", at " + describeSize(next),
+            seconds{60}));
         after.push_back(holdingsOf(display(), saver.pid()));
         ASSERT_TRUE(after.back().residentKib > 0 && after.back().descriptors > 0 &&
                     after.back().resources.size() == std::size(resourceTypes))
-            << "the saver's holdings after cycle " << cycle << " could not be read: "
-            << tableRow(cycle, next, after.back());
+            << "the saver's holdings after cycle " << cycle
+            << " could not be read: " << tableRow(cycle, next, after.back());
         if (cycle <= 3 || cycle % 10 == 0 || cycle == cycles) {
             table += tableRow(cycle, next, after.back());
         }
