@@ -1,8 +1,8 @@
 # The two set-up commands: `make run` opens the window, `make test` runs every test.
 # The others: `make screenshot`, `make demo`, `make package`, `make bench`,
-# `make soak-saver`, `make fuzz` and `make lint`; `make arm64` and `make windows` cross-build the
-# arm64 program and its package, and the Windows program and its packages;
-# `make web` builds the web page.
+# `make soak-saver`, `make fuzz` and `make lint`; `make arm64` and
+# `make windows` cross-build the arm64 program and its package, and the
+# Windows program and its packages; `make web` builds the web page.
 # `make screenshot`, `make demo`, `make bench` and `make soak-saver` write over
 # files kept in the repository: docs/tarnel.png, docs/tarnel-demo.gif and the
 # tables in docs/performance.md.
