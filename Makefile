@@ -1,17 +1,18 @@
 # The two set-up commands: `make run` opens the window, `make test` runs every test.
 # The others: `make screenshot`, `make demo`, `make package`, `make bench`,
-# `make fuzz` and `make lint`; `make arm64` and `make windows` cross-build the
-# arm64 program and its package, and the Windows program and its packages;
-# `make web` builds the web page.
-# `make screenshot`, `make demo` and `make bench` write over files kept in the
-# repository: docs/tarnel.png, docs/tarnel-demo.gif and the table in
-# docs/performance.md.
+# `make soak-saver`, `make fuzz` and `make lint`; `make arm64` and
+# `make windows` cross-build the arm64 program and its package, and the
+# Windows program and its packages; `make web` builds the web page.
+# `make screenshot`, `make demo`, `make bench` and `make soak-saver` write over
+# files kept in the repository: docs/tarnel.png, docs/tarnel-demo.gif and the
+# tables in docs/performance.md.
 BUILD_DIR ?= build
 ARM64_DIR ?= build-arm64
 WINDOWS_DIR ?= build-windows
 WEB_DIR ?= build-web
 SANITIZE_DIR ?= build-sanitize
 FUZZ_SECONDS ?= 60
+SOAK_CYCLES ?= 100
 # The machine's cores: each build compiles on JOBS of them, and each CTest
 # run runs that many tests side by side. make test, which builds the
 # platforms side by side, gives each build its share.
@@ -19,7 +20,7 @@ CORES := $(shell nproc 2>/dev/null || echo 2)
 JOBS ?= $(CORES)
 CTEST = ctest --parallel $(CORES) --output-on-failure --no-tests=error
 
-.PHONY: run test test-linux test-linux-native test-linux-sanitize build sanitize-build screenshot demo package bench fuzz lint arm64 test-arm64 \
+.PHONY: run test test-linux test-linux-native test-linux-sanitize build sanitize-build screenshot demo package bench soak-saver fuzz lint arm64 test-arm64 \
 	windows test-windows test-wayland web test-web
 
 # The display is checked first, so that without one nothing is installed or built.
@@ -171,6 +172,13 @@ package: build
 bench:
 	sh scripts/install-deps bench windows web
 	sh scripts/bench
+
+# The Linux screen saver through SOAK_CYCLES whole cycles at speed 20 (100,
+# about an hour; make test runs four): its memory, descriptors and X
+# resources, which must not grow, in a table written into docs/performance.md.
+soak-saver: DEPS = test
+soak-saver: build
+	sh scripts/soak-saver $(BUILD_DIR) $(SOAK_CYCLES)
 
 fuzz: DEPS = test
 fuzz: sanitize-build

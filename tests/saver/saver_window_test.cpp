@@ -5,14 +5,19 @@
 // size, pixel for pixel; tarnel itself draws them here first.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <ios>
+#include <iostream>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -31,6 +36,7 @@
 #include <X11/X.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
 
 namespace {
 
@@ -42,6 +48,7 @@ constexpr seconds fastSolveTimeout{150};
 using Size = std::pair<int, int>;
 const Size square{512, 512};
 const Size wide{800, 450};
+const Size small{320, 240};
 
 std::string describeSize(const Size& size) {
     return std::to_string(size.first) + " x " + std::to_string(size.second);
@@ -66,6 +73,7 @@ public:
     Saver(const Saver&) = delete;
     Saver& operator=(const Saver&) = delete;
 
+    pid_t pid() const { return pid_; }
     void signal(int number) const { kill(pid_, number); }
     // The wait status once it has ended within the timeout.
     std::optional<int> waitForExit(milliseconds timeout) {
@@ -347,6 +355,54 @@ TEST_F(SaverWindow, CoversAWindowGlCannotDrawInWithAChildThatCan) {
     expectQuietExit(saver, "destroying the window");
 }
 
+// The window changer, preloaded, changes the window from a connection of its
+// own just before the saver asks for the window's events: a resize or a
+// destroy that comes at that moment, every time, not by luck.
+std::vector<std::string> changedBeforeItListens(const std::string& change) {
+    return {"LD_PRELOAD=" TARNEL_WINDOW_CHANGER, "TARNEL_CHANGE_WINDOW=" + change};
+}
+
+TEST_F(SaverWindow, FollowsAResizeJustBeforeItAsksForTheWindowsEvents) {
+    const Frame& resized = tarnelPicture(wide, false);
+    const std::optional<XVisualInfo> noGl = visualGlCannotDrawIn(display());
+    struct Case {
+        std::string what;
+        const XVisualInfo* visual;
+    };
+    std::vector<Case> cases{{"a window GL draws in", nullptr}};
+    if (noGl) cases.push_back({"a window GL cannot draw in, covered by a child", &*noGl});
+    for (const Case& c : cases) {
+        const Window window = makeWindow(square, 0, 0, c.visual);
+        Saver saver(
+            displayName(), argumentsFor(Naming::Option, window),
+            changedBeforeItListens(std::to_string(wide.first) + "x" + std::to_string(wide.second)));
+        EXPECT_TRUE(awaitPicture(window, resized,
+                                 c.what + ", resized from 512 x 512 as the saver starts: " +
+                                     "tarnel's picture at 800 x 450",
+                                 pictureTimeout));
+        expectQuietEnd(saver, "in " + c.what);
+        destroyWindow(window);
+    }
+}
+
+TEST_F(SaverWindow, RefusesAWindowGoneJustBeforeItAsksForItsEvents) {
+    const Window window = makeWindow(square);
+    // The changer destroys it; the test has nothing left to destroy.
+    windows_.pop_back();
+    Saver saver(displayName(), argumentsFor(Naming::Option, window),
+                changedBeforeItListens("destroy"));
+    const std::optional<int> status = saver.waitForExit(exitTimeout);
+    if (!status) FAIL() << "the saver went on in a window that had gone";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0)
+        << "a window gone before the saver read it ended the saver with " << describeStatus(*status)
+        << ", as if it had gone while the saver drew";
+    std::ostringstream gone;
+    gone << "0x" << std::hex << window;
+    EXPECT_EQ(saver.errors(), "tarnel-saver: no window " + gone.str() + "\n")
+        << "the one line for a window gone before the saver read it";
+    EXPECT_EQ(saver.output(), "");
+}
+
 TEST_F(SaverWindow, EndsWhenTheWindowItDrawsInIsDestroyed) {
     const Frame& first = tarnelPicture(square, false);
     const Window window = makeWindow(square);
@@ -407,6 +463,225 @@ TEST_F(SaverWindow, RestsOnTheRightAfterAFastSolveAsTarnelEndsThenStartsAgain) {
     EXPECT_TRUE(awaitPicture(squareWindow, first, "the first picture again", seconds{60}));
     expectQuietEnd(squareSaver, "at 512 x 512");
     expectQuietEnd(wideSaver, "at 800 x 450");
+}
+
+TEST_F(SaverWindow, EndsWithOneLineAndAnErrorWhenItsDisplayGoes) {
+    struct Case {
+        const char* when;
+        bool solving;
+    };
+    for (const Case& c : {Case{"while it rests", false}, Case{"while it draws a solve", true}}) {
+        // An X server of the case's own, which the test ends under the saver.
+        auto own = std::make_unique<XServer>("512x512x24");
+        ASSERT_EQ(own->problem(), "") << c.when;
+        // At the slowest speed a solve lasts minutes: it is still under way
+        // when the server ends.
+        Saver saver(own->name(), {"-root", "-speed", "0.5"});
+        Display* const d = own->display();
+        const bool shown =
+            waitUntil([&] { return stackMismatch(grabWindow(d, DefaultRootWindow(d)), 0).empty(); },
+                      pictureTimeout);
+        ASSERT_TRUE(shown) << c.when << ": the stack never stood on the left: " << saver.errors();
+        if (c.solving) {
+            ASSERT_TRUE(waitUntil(
+                [&] { return !stackMismatch(grabWindow(d, DefaultRootWindow(d)), 0).empty(); },
+                pictureTimeout))
+                << c.when << ": the solve did not begin";
+        }
+        own.reset();
+        const std::optional<int> status = saver.waitForExit(exitTimeout);
+        if (!status) FAIL() << "the saver went on " << c.when << ", its X server gone";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0)
+            << "its X server gone " << c.when << ", the saver ended with "
+            << describeStatus(*status);
+        const std::string errors = saver.errors();
+        EXPECT_TRUE(!errors.empty() && errors.find('\n') == errors.size() - 1)
+            << "its X server gone " << c.when << ", the saver wrote not one line but: " << errors;
+        EXPECT_EQ(saver.output(), "") << c.when;
+    }
+}
+
+// What a process holds, seen from outside it: its resident memory, its open
+// file descriptors, and the X resources that the server counts for it.
+struct Holdings {
+    long residentKib = -1;
+    long descriptors = -1;
+    std::map<std::string, unsigned> resources;  // by the server's name of the type
+};
+
+// The resource types that the saver's own requests make.
+const char* const resourceTypes[] = {"WINDOW", "PIXMAP", "GC", "COLORMAP"};
+
+long residentKib(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+// The median of nine readings a tenth of a second apart: a reading taken
+// while the driver fills a frame's buffer, mapped afresh for each frame, is
+// up to a buffer's size off the others.
+long typicalResidentKib(pid_t pid) {
+    std::vector<long> readings;
+    for (int i = 0; i < 9; ++i) {
+        if (i > 0) std::this_thread::sleep_for(milliseconds{100});
+        readings.push_back(residentKib(pid));
+    }
+    std::nth_element(readings.begin(), readings.begin() + 4, readings.end());
+    return readings[4];
+}
+
+long openDescriptors(pid_t pid) {
+    std::error_code error;
+    const std::filesystem::directory_iterator fds("/proc/" + std::to_string(pid) + "/fd", error);
+    return error ? -1 : std::distance(fds, std::filesystem::directory_iterator());
+}
+
+// The X server's count of each type of resource that the process's client
+// holds, the client found by its process id (X-Resource 1.2).
+std::map<std::string, unsigned> xResourcesOf(Display* display, pid_t pid) {
+    XResClientIdSpec everyClient{0, XRES_CLIENT_ID_PID_MASK};
+    long count = 0;
+    XResClientIdValue* ids = nullptr;
+    if (XResQueryClientIds(display, 1, &everyClient, &count, &ids) != Success) return {};
+    XID client = 0;
+    for (long i = 0; i < count; ++i) {
+        if (XResGetClientPid(&ids[i]) == pid) client = ids[i].spec.client;
+    }
+    XResClientIdsDestroy(count, ids);
+    std::map<std::string, unsigned> resources;
+    int types = 0;
+    XResType* counted = nullptr;
+    // This one gives a non-zero Status on success, as Xlib's calls do.
+    if (client == 0 || XResQueryClientResources(display, client, &types, &counted) == 0) {
+        return resources;
+    }
+    for (const char* type : resourceTypes) resources[type] = 0;
+    for (int i = 0; i < types; ++i) {
+        char* name = XGetAtomName(display, counted[i].resource_type);
+        if (name != nullptr && resources.count(name) != 0) resources[name] = counted[i].count;
+        if (name != nullptr) XFree(name);
+    }
+    XFree(counted);
+    return resources;
+}
+
+Holdings holdingsOf(Display* display, pid_t pid) {
+    return {typicalResidentKib(pid), openDescriptors(pid), xResourcesOf(display, pid)};
+}
+
+// In a window of one size, with no cycle ending, the saver's resident memory
+// goes back and forth between levels some 32 KiB apart, every few seconds:
+// the top of its heap, more or less of which is touched (/proc/PID/smaps).
+// Twice that is allowed; what grows with every cycle goes beyond it.
+constexpr long memoryAllowanceKib = 64;
+
+// What the later holdings have beyond the earlier; empty when nothing grew
+// and nothing else changed.
+std::string grown(const Holdings& later, const Holdings& earlier) {
+    std::ostringstream problems;
+    if (later.residentKib > earlier.residentKib + memoryAllowanceKib) {
+        problems << " resident memory from " << earlier.residentKib << " to " << later.residentKib
+                 << " KiB;";
+    }
+    if (later.descriptors != earlier.descriptors) {
+        problems << " open descriptors from " << earlier.descriptors << " to " << later.descriptors
+                 << ";";
+    }
+    for (const char* type : resourceTypes) {
+        const auto before = earlier.resources.find(type);
+        const auto after = later.resources.find(type);
+        const long was = before == earlier.resources.end() ? -1 : before->second;
+        const long is = after == later.resources.end() ? -1 : after->second;
+        if (was != is) problems << " " << type << " resources from " << was << " to " << is << ";";
+    }
+    return problems.str();
+}
+
+std::string tableRow(int cycle, const Size& size, const Holdings& held) {
+    std::ostringstream row;
+    row << "| " << cycle << " | " << size.first << " × " << size.second << " | " << held.residentKib
+        << " | " << held.descriptors;
+    for (const char* type : resourceTypes) {
+        const auto found = held.resources.find(type);
+        row << " | " << (found == held.resources.end() ? -1 : static_cast<long>(found->second));
+    }
+    return row.str() + " |\n";
+}
+
+// The number of whole cycles: TARNEL_SAVER_CYCLES, or four, so that the last
+// ends at the size of the first.
+int cycleCount() {
+    const char* given = std::getenv("TARNEL_SAVER_CYCLES");
+    return given != nullptr && std::atoi(given) > 0 ? std::atoi(given) : 4;
+}
+
+TEST_F(SaverWindow, HoldsNoMoreAfterCyclesInAWindowResizedBetweenThem) {
+    // The window takes the three sizes in turn, one for each cycle. Each
+    // cycle is seen to end from outside: its finished stack, at its size,
+    // then the first picture of the next, at the next size, once the window
+    // has been resized in the rest between. There, at the same point of
+    // every cycle, the saver's holdings are read; those after a cycle are
+    // held against those after the first that ended at the same size, since
+    // the buffers a window's size takes are the driver's to keep.
+    const Size sizes[] = {square, wide, small};
+    for (const Size& size : sizes) {
+        tarnelPicture(size, false);
+        tarnelPicture(size, true);
+    }
+    const int cycles = cycleCount();
+    // Where the server has one, a window of a visual GL cannot draw in: the
+    // saver then makes a window and a colormap of its own, which count too.
+    const std::optional<XVisualInfo> noGl = visualGlCannotDrawIn(display());
+    const Window window = makeWindow(square, 0, 0, noGl ? &*noGl : nullptr);
+    // glibc's malloc, by default, moves its threshold for mapping a block up
+    // to the largest block freed so far: once a buffer of a window's size has
+    // been freed, the next ones come from the heap, where freed memory stays
+    // resident, so what is resident follows the order of the sizes and the
+    // frees, not what the saver holds (megabytes of it, as tried). With the
+    // threshold fixed at its usual start, such a buffer is mapped when it is
+    // made and unmapped when it is freed.
+    Saver saver(displayName(), {"-speed", "20", "-window-id", std::to_string(window)},
+                {"MALLOC_MMAP_THRESHOLD_=131072"});
+    ASSERT_TRUE(
+        awaitPicture(window, tarnelPicture(square, false), "the first picture", pictureTimeout));
+    std::vector<Holdings> after;  // after each cycle, the first at 0
+    std::string table;
+    for (int cycle = 1; cycle <= cycles; ++cycle) {
+        const Size& size = sizes[(cycle - 1) % 3];
+        const Size& next = sizes[cycle % 3];
+        ASSERT_TRUE(awaitPicture(
+            window, tarnelPicture(size, true),
+            "cycle " + std::to_string(cycle) + "'s finished stack at " + describeSize(size),
+            fastSolveTimeout));
+        XResizeWindow(display(), window, static_cast<unsigned>(next.first),
+                      static_cast<unsigned>(next.second));
+        XSync(display(), False);
+        ASSERT_TRUE(awaitPicture(
+            window, tarnelPicture(next, false),
+            "the first picture after cycle " + std::to_string(cycle) + ", at " + describeSize(next),
+            seconds{60}));
+        after.push_back(holdingsOf(display(), saver.pid()));
+        ASSERT_TRUE(after.back().residentKib > 0 && after.back().descriptors > 0 &&
+                    after.back().resources.size() == std::size(resourceTypes))
+            << "the saver's holdings after cycle " << cycle
+            << " could not be read: " << tableRow(cycle, next, after.back());
+        if (cycle <= 3 || cycle % 10 == 0 || cycle == cycles) {
+            table += tableRow(cycle, next, after.back());
+        }
+        if (cycle > 3) {
+            const int first = (cycle - 1) % 3;
+            EXPECT_EQ(grown(after.back(), after[first]), "")
+                << "after cycle " << cycle << " against after cycle " << first + 1
+                << ", both ending at " << describeSize(next);
+        }
+    }
+    std::cout << table;
+    const char* tablePath = std::getenv("TARNEL_SAVER_CYCLES_TABLE");
+    if (tablePath != nullptr) std::ofstream(tablePath) << table;
+    expectQuietEnd(saver, "after " + std::to_string(cycles) + " cycles");
 }
 
 // The times of the swaps that the swap clock has written so far.

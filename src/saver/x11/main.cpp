@@ -145,14 +145,20 @@ Surface ownWindow(Display* display) {
     XStoreName(display, surface.drawn, "tarnel");
     surface.closeRequest = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, surface.drawn, &surface.closeRequest, 1);
+    // Heard of from before it is shown, so that a window manager's first
+    // resize is never missed.
+    XSelectInput(display, surface.drawn, StructureNotifyMask);
     XMapWindow(display, surface.drawn);
     return surface;
 }
 
 // Another program's window, or the root: drawn in where GL can draw in it
 // as it must, else covered by a child window of a visual that can. Only the
-// child is shown here: the window itself is its program's to show.
+// child is shown here: the window itself is its program's to show. Its
+// changes are asked for before its size is read: a resize in between then
+// comes as an event, where otherwise it would be lost.
 Surface givenWindow(Display* display, Window window) {
+    XSelectInput(display, window, StructureNotifyMask);
     XWindowAttributes attributes;
     if (!windowExists(display, window, attributes)) refuse("no window " + hex(window));
     Surface surface;
@@ -246,7 +252,6 @@ int main(int argc, char** argv) {
         surface = givenWindow(display, DefaultRootWindow(display));
         break;
     }
-    XSelectInput(display, surface.followed, StructureNotifyMask);
 
     GLXContext context = glXCreateContext(display, surface.visual, nullptr, True);
     if (context == nullptr || glXMakeCurrent(display, surface.drawn, context) == False) {
