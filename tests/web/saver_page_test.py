@@ -276,6 +276,18 @@ DRAWS_AND_VISIBILITY = """
 """
 
 
+class RefusedTest(SaverCase):
+    """A refused speed stops the page's work as well as its picture."""
+
+    def test_a_refused_speed_draws_nothing_behind_its_message(self):
+        # The first frame, asked for before the speed was read, may draw.
+        self.opened("?saver&speed=abc")
+        self.step(2)
+        before = self.drawn()
+        self.step(120)
+        self.assertEqual(self.drawn(), before, "a refused speed: frames drawn behind its message in 120 frames")
+
+
 class HiddenTest(ScriptedCase):
     """A tab that another tab hides draws nothing until it shows again;
     its frames are the browser's own, not stepped."""

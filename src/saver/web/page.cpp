@@ -34,11 +34,12 @@ void idle() {
 // Starts the loop at the speed that the page's address gives as text, or at
 // 1 with none (null); the pegs exist already, and so does the idle tick it
 // replaces. Empty, or the one line that refuses the speed, which is then not
-// started.
+// started: nothing ticks or draws behind the message.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tarnelStartSaver(const char* speedText) {
     const std::string text = speedText != nullptr ? speedText : "1";
     const SaverSpeed speed = readSpeed(text);
     if (speed.reading != SpeedReading::InRange) {
+        glutIdleFunc(nullptr);
         refusal = "tarnel's screen saver: the speed '" + text + "' is not a number from 0.5 to 20.";
         return refusal.c_str();
     }
