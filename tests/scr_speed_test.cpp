@@ -26,20 +26,21 @@ TEST_P(StoredSpeed, IsFlownAsWrittenOrAsOneWhenItIsNoSpeed) {
         << "the speed read from '" << GetParam().text << "'";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Registry, StoredSpeed,
-    ::testing::Values(
-        // Speeds, the ends of the range among them, and one between steps.
-        Stored{"1", 1}, Stored{"1.5", 1.5}, Stored{"20", 20}, Stored{"0.5", 0.5},
-        Stored{"3.3", 3.3}, Stored{"0.50", 0.5}, Stored{"020", 20}, Stored{"19.75", 19.75},
-        // No number, or not in the C locale's decimal notation.
-        Stored{"", 1}, Stored{"abc", 1}, Stored{"1,5", 1}, Stored{"nan", 1}, Stored{"NaN", 1},
-        Stored{"inf", 1}, Stored{"1e999", 1}, Stored{"1e1", 1}, Stored{"0x10", 1},
-        Stored{"1.5.2", 1}, Stored{".", 1}, Stored{"+2", 1}, Stored{" 2", 1}, Stored{"2 ", 1},
-        Stored{std::string("2\0", 2), 1}, Stored{"2x", 1},
-        // Outside 0.5 to 20.
-        Stored{"0.49", 1}, Stored{"0", 1}, Stored{"-1", 1}, Stored{"-0.5", 1},
-        Stored{"20.01", 1}, Stored{"21", 1}, Stored{"1000", 1}));
+INSTANTIATE_TEST_SUITE_P(Registry, StoredSpeed,
+                         ::testing::Values(
+                             // Speeds, the ends of the range among them, and one between steps.
+                             Stored{"1", 1}, Stored{"1.5", 1.5}, Stored{"20", 20},
+                             Stored{"0.5", 0.5}, Stored{"3.3", 3.3}, Stored{"0.50", 0.5},
+                             Stored{"020", 20}, Stored{"19.75", 19.75},
+                             // No number, or not in the C locale's decimal notation.
+                             Stored{"", 1}, Stored{"abc", 1}, Stored{"1,5", 1}, Stored{"nan", 1},
+                             Stored{"NaN", 1}, Stored{"inf", 1}, Stored{"1e999", 1},
+                             Stored{"1e1", 1}, Stored{"0x10", 1}, Stored{"1.5.2", 1},
+                             Stored{".", 1}, Stored{"+2", 1}, Stored{" 2", 1}, Stored{"2 ", 1},
+                             Stored{std::string("2\0", 2), 1}, Stored{"2x", 1},
+                             // Outside 0.5 to 20.
+                             Stored{"0.49", 1}, Stored{"0", 1}, Stored{"-1", 1}, Stored{"-0.5", 1},
+                             Stored{"20.01", 1}, Stored{"21", 1}, Stored{"1000", 1}));
 
 TEST(SpeedText, IsTheShortestDecimalAndReadsBackAsTheSameSpeedAtEveryStep) {
     EXPECT_EQ(textOfSpeed(1), "1");

@@ -370,8 +370,8 @@ std::string describeStored(const std::optional<std::string>& text) {
 // Stores a value as a user or another program might have: of any type, any
 // text.
 void storeSpeed(const XServer& server, const std::string& type, const std::string& text) {
-    wineReg(server, "add " + settingsKey + " /v ScreenSaverSpeed /t " + type + " /d '" + text +
-                        "' /f");
+    wineReg(server,
+            "add " + settingsKey + " /v ScreenSaverSpeed /t " + type + " /d '" + text + "' /f");
 }
 
 // Stores the text as the Settings would, or, with none, takes the key away.
@@ -399,7 +399,8 @@ void PrintTo(const SettingsCall& row, std::ostream* out) {
 
 // The Settings dialog, opened with the arguments given; it fails the test
 // unless its window, found by its title, is there.
-std::unique_ptr<Program> openDialog(const XServer& server, const std::vector<std::string>& arguments) {
+std::unique_ptr<Program> openDialog(const XServer& server,
+                                    const std::vector<std::string>& arguments) {
     auto dialog = std::make_unique<Program>(server, testName(), saver(arguments, dialogTitle));
     EXPECT_TRUE(waitUntil([&] { return dialog->findWindow(); }, startTimeout))
         << "no window titled '" << dialogTitle << "'";
@@ -549,10 +550,10 @@ TEST_F(FullScreenAtTheStoredSpeed, OfTwentyReachesTarnelsFinishedPictureAtItsSiz
     storeSpeed(server(), "20");
     startProgram(saver({"/s"}));
     program().markShown();
-    EXPECT_TRUE(awaitFrame(
-        [&](const Frame& frame) { return pixelMismatch(frame, finished); }, solveTimeout))
-        << "the saver with the speed 20 stored did not reach tarnel's finished picture at "
-        << width << " × " << height << " within " << solveTimeout.count() << " s";
+    EXPECT_TRUE(awaitFrame([&](const Frame& frame) { return pixelMismatch(frame, finished); },
+                           solveTimeout))
+        << "the saver with the speed 20 stored did not reach tarnel's finished picture at " << width
+        << " × " << height << " within " << solveTimeout.count() << " s";
 }
 
 // A stored value that is no speed, and how it is stored: a type and a
@@ -627,29 +628,32 @@ TEST_P(BadStoredSpeed, IsFlownAtOne) {
     startProgram(saver({"/p", handle_}, "", previewSize));
     const FirstFlight flight = watchFirstFlight();
     ASSERT_TRUE(flight.landed) << "the first ring did not come down on the middle cone within "
-                               << keyTimeout.count() << " s of the first rest"
-                               << saveScreenshot();
+                               << keyTimeout.count() << " s of the first rest" << saveScreenshot();
     const milliseconds fewest{1000 * fewestFramesOfTheFirstFlight / mostFramesASecond};
-    EXPECT_GE(flight.took, fewest) << "the first flight took " << flight.took.count()
-                                   << " ms, faster than speed 1 flies it";
+    EXPECT_GE(flight.took, fewest)
+        << "the first flight took " << flight.took.count() << " ms, faster than speed 1 flies it";
     EXPECT_LE(flight.pictures, mostPicturesOfTheFirstFlight)
         << "the first flight showed " << flight.pictures
         << " different pictures, more than speed 1 draws";
-    std::cerr << "the first flight: " << flight.took.count() << " ms, " << flight.pictures
-              << " pictures\n";
+    // A preview ends once its parent window goes.
+    ASSERT_EQ(parent_->close().has_value(), true) << "the parent window did not close";
+    EXPECT_EQ(exitedWell(program().awaitEnd(exitTimeout)), "exit status 0")
+        << "the preview after its parent window went";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Registry, BadStoredSpeed,
-    ::testing::Values(BadSpeed{"noValue", "", std::nullopt}, BadSpeed{"empty", "REG_SZ", ""},
-                      BadSpeed{"notANumber", "REG_SZ", "abc"},
-                      BadSpeed{"aDecimalComma", "REG_SZ", "1,5"},
-                      BadSpeed{"notANumberNan", "REG_SZ", "nan"},
-                      BadSpeed{"beyondEveryDouble", "REG_SZ", "1e999"},
-                      BadSpeed{"belowTheRange", "REG_SZ", "0.4"},
-                      BadSpeed{"aboveTheRange", "REG_SZ", "21"},
-                      BadSpeed{"aNumber", "REG_DWORD", "20"},
-                      BadSpeed{"anExpandableString", "REG_EXPAND_SZ", "20"}),
-    [](const ::testing::TestParamInfo<BadSpeed>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Registry, BadStoredSpeed,
+                         ::testing::Values(BadSpeed{"noValue", "", std::nullopt},
+                                           BadSpeed{"empty", "REG_SZ", ""},
+                                           BadSpeed{"notANumber", "REG_SZ", "abc"},
+                                           BadSpeed{"aDecimalComma", "REG_SZ", "1,5"},
+                                           BadSpeed{"notANumberNan", "REG_SZ", "nan"},
+                                           BadSpeed{"beyondEveryDouble", "REG_SZ", "1e999"},
+                                           BadSpeed{"belowTheRange", "REG_SZ", "0.4"},
+                                           BadSpeed{"aboveTheRange", "REG_SZ", "21"},
+                                           BadSpeed{"aNumber", "REG_DWORD", "20"},
+                                           BadSpeed{"anExpandableString", "REG_EXPAND_SZ", "20"}),
+                         [](const ::testing::TestParamInfo<BadSpeed>& row) {
+                             return row.param.name;
+                         });
 
 }  // namespace

@@ -39,9 +39,9 @@ bool writeSpeed(double speed) {
         return false;
     }
     const std::string text = textOfSpeed(speed);
-    const LONG written = RegSetValueExA(key, speedValue, 0, REG_SZ,
-                                        reinterpret_cast<const BYTE*>(text.c_str()),
-                                        static_cast<DWORD>(text.size() + 1));
+    const LONG written =
+        RegSetValueExA(key, speedValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>(text.size() + 1));
     RegCloseKey(key);
     return written == ERROR_SUCCESS;
 }

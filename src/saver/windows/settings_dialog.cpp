@@ -54,7 +54,7 @@ INT_PTR CALLBACK settingsProcedure(HWND dialog, UINT message, WPARAM wParam, LPA
 int showSettings(HINSTANCE instance, HWND owner) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES};
     if (InitCommonControlsEx(&controls) == FALSE) return 1;
-    const INT_PTR status = DialogBoxParamA(instance, MAKEINTRESOURCEA(SETTINGS_DIALOG), owner,
-                                           settingsProcedure, 0);
+    const INT_PTR status =
+        DialogBoxParamA(instance, MAKEINTRESOURCEA(SETTINGS_DIALOG), owner, settingsProcedure, 0);
     return status == -1 ? 1 : static_cast<int>(status);
 }
