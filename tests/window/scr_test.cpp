@@ -630,7 +630,7 @@ TEST_P(BadStoredSpeed, IsFlownAtOne) {
     ASSERT_TRUE(flight.landed) << "the first ring did not come down on the middle cone within "
                                << keyTimeout.count() << " s of the first rest" << saveScreenshot();
     const milliseconds fewest{1000 * fewestFramesOfTheFirstFlight / mostFramesASecond};
-    EXPECT_GE(flight.took, fewest)
+    EXPECT_GE(flight.took.count(), fewest.count())
         << "the first flight took " << flight.took.count() << " ms, faster than speed 1 flies it";
     EXPECT_LE(flight.pictures, mostPicturesOfTheFirstFlight)
         << "the first flight showed " << flight.pictures
