@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -20,6 +21,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -354,8 +356,8 @@ std::optional<std::string> storedSpeed(const XServer& server) {
         std::istringstream words(line);
         std::string name;
         std::string type;
-        std::string text;
         if (words >> name >> type && name == "ScreenSaverSpeed" && type == "REG_SZ") {
+            std::string text;
             words >> text;
             return text;
         }
@@ -426,7 +428,7 @@ TEST_P(Settings, OpenTheDialogOwnedByTheWindowGivenWhichEscClosesStoringNothing)
         if (at != std::string::npos) word.replace(at, 5, handle_);
     }
     const std::unique_ptr<Program> dialog = openDialog(server(), arguments);
-    if (!dialog->window()) return;
+    if (dialog->window() == 0) return;
     Window owner = 0;
     XGetTransientForHint(display(), dialog->window(), &owner);
     if (GetParam().owned) {
@@ -479,7 +481,7 @@ class SettingsDialog : public SaverTest, public ::testing::WithParamInterface<Se
 TEST_P(SettingsDialog, StoresTheSpeedOnOkAndNothingOnCancel) {
     storeSpeed(server(), GetParam().before);
     const std::unique_ptr<Program> dialog = openDialog(server(), {"/c"});
-    if (!dialog->window()) return;
+    if (dialog->window() == 0) return;
     dialog->focus();
     std::string keys;
     for (const Key& key : GetParam().keys) {
@@ -554,6 +556,65 @@ TEST_F(FullScreenAtTheStoredSpeed, OfTwentyReachesTarnelsFinishedPictureAtItsSiz
                            solveTimeout))
         << "the saver with the speed 20 stored did not reach tarnel's finished picture at " << width
         << " × " << height << " within " << solveTimeout.count() << " s";
+}
+
+// The resident memory, in KiB, of the saver's process in the tests' prefix:
+// the Wine process whose program is tarnel.scr and whose WINEPREFIX is the
+// tests'; -1 when there is none.
+long saverResidentKilobytes() {
+    const char* prefix = std::getenv("TARNEL_WINEPREFIX");
+    const std::string ours = "WINEPREFIX=" + std::string(prefix == nullptr ? "" : prefix);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string folder = entry.path().string();
+        const std::string commandLine = readFile(folder + "/cmdline");
+        const std::string program = commandLine.substr(0, commandLine.find('\0'));
+        const std::string name = "tarnel.scr";
+        if (program.size() < name.size() ||
+            program.compare(program.size() - name.size(), name.size(), name) != 0) {
+            continue;
+        }
+        std::istringstream environment(readFile(folder + "/environ"));
+        bool inPrefix = false;
+        for (std::string assignment; std::getline(environment, assignment, '\0');) {
+            inPrefix = inPrefix || assignment == ours;
+        }
+        if (!inPrefix) continue;
+        std::istringstream status(readFile(folder + "/status"));
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+// How much more the saver may hold after the third cycle than after the
+// first: two pages. The kernel counts resident memory in whole pages, and a
+// page of stack or heap first touched a little later in the third cycle
+// than in the first would be one more; 16 KiB left behind each cycle would
+// be 32 more. Here the two were the same to the KiB, run after run.
+constexpr long allowedGrowthKilobytes = 8;
+
+// Three whole cycles at 20, each its rest, solve, rest on the right and
+// reset, some 30 s at 60 frames a second: what the saver holds after the
+// first cycle, once its drawing and Wine's have made all they make, it
+// still holds after the third, and no more.
+TEST_F(FullScreenAtTheStoredSpeed, HoldsNoMoreMemoryAfterThreeCyclesThanAfterOne) {
+    storeSpeed(server(), "20");
+    startProgram(saver({"/s"}));
+    program().markShown();
+    // The stack on the left, as every cycle begins.
+    const Frame resting = grabFrame();
+    std::vector<long> resident;
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+        ASSERT_TRUE(awaitChange(resting, keyTimeout)) << "the solve of cycle " << cycle;
+        ASSERT_TRUE(awaitSame(resting, solveTimeout)) << "the reset after cycle " << cycle;
+        resident.push_back(saverResidentKilobytes());
+    }
+    ASSERT_GT(resident.front(), 0) << "the saver's process was not found";
+    EXPECT_LE(resident.back() - resident.front(), allowedGrowthKilobytes)
+        << "the saver's resident memory grew from " << resident.front() << " KiB after the first "
+        << "cycle to " << resident.back() << " KiB after the third";
 }
 
 // A stored value that is no speed, and how it is stored: a type and a
