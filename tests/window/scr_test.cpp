@@ -599,7 +599,10 @@ constexpr long allowedGrowthKilobytes = 8;
 // reset, some 30 s at 60 frames a second: what the saver holds after the
 // first cycle, once its drawing and Wine's have made all they make, it
 // still holds after the third, and no more.
-TEST_F(FullScreenAtTheStoredSpeed, HoldsNoMoreMemoryAfterThreeCyclesThanAfterOne) {
+// A suite apart, for a prefix apart: the cycles take a minute and a half.
+class SaverCycles : public FullScreenAtTheStoredSpeed {};
+
+TEST_F(SaverCycles, HoldNoMoreMemoryAfterThreeThanAfterOne) {
     storeSpeed(server(), "20");
     startProgram(saver({"/s"}));
     program().markShown();
