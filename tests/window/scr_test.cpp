@@ -591,8 +591,10 @@ long saverResidentKilobytes() {
 // How much more the saver may hold after the third cycle than after the
 // first: two pages. The kernel counts resident memory in whole pages, and a
 // page of stack or heap first touched a little later in the third cycle
-// than in the first would be one more; 16 KiB left behind each cycle would
-// be 32 more. Here the two were the same to the KiB, run after run.
+// than in the first would be one more. Here the two were the same to the
+// KiB, run after run. What is left behind shows once the heap's free pages
+// no longer hold it: 256 KiB a cycle showed as 2,380 KiB more, 16 KiB a
+// cycle did not show in three.
 constexpr long allowedGrowthKilobytes = 8;
 
 // Three whole cycles at 20, each its rest, solve, rest on the right and
