@@ -2,7 +2,6 @@
 # `cpack -G "ZIP;NSIS"` in the build tree (`make windows`) writes
 # tarnel-<version>-win64.zip and the installer tarnel-<version>-win64-setup.exe
 # there. The same commit gives the same bytes, wherever it is built.
-enable_language(RC)
 set(TARNEL_VENDOR "the tarnel developers")
 
 # The icon, drawn from the SVG at the sizes Windows asks for; the largest is

@@ -27,6 +27,8 @@
 !macroend
 
 ; Removes tarnel.scr from System32; if it is the screen saver, none is then.
+; The speed that its Settings keep for the user who uninstalls goes too,
+; with its key once that is empty.
 !macro TarnelUninstallScreenSaver
   ${DisableX64FSRedirection}
   Delete "$SYSDIR\tarnel.scr"
@@ -34,4 +36,6 @@
   ReadRegStr $R0 HKCU "Control Panel\Desktop" "SCRNSAVE.EXE"
   StrCmp $R0 "$SYSDIR\tarnel.scr" 0 +2
   DeleteRegValue HKCU "Control Panel\Desktop" "SCRNSAVE.EXE"
+  DeleteRegValue HKCU "Software\tarnel" "ScreenSaverSpeed"
+  DeleteRegKey /ifempty HKCU "Software\tarnel"
 !macroend

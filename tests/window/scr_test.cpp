@@ -3,7 +3,8 @@
 // size with the cursor hidden, until a key (Alt and F10, system keys, too),
 // a button or a move of the pointer, one at a time; with /p filling the
 // window that it is given, as that window is resized, until it goes, and
-// not at all for a bad one; for its settings, a message box. TARNEL_SAVER is
+// not at all for a bad one; both at the speed kept for the user; for its
+// settings, a dialog that keeps that speed. TARNEL_SAVER is
 // the command that starts it, TARNEL_PREVIEW_PARENT the one that opens a
 // window to give it, TARNEL_WINDOW_STYLE the one that reads a window's
 // extended style from another process (the words of each split at spaces),
@@ -12,7 +13,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -20,11 +23,14 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "camera.h"
 #include "frame.h"
+#include "layout_checks.h"
+#include "scene.h"
 #include "window_fixture.h"
 #include "x_session.h"
 
@@ -43,7 +49,6 @@ constexpr milliseconds endTimeout{2000};
 // The preview's window, as the Screen Saver Settings' small picture of a
 // screen is, wider than high.
 constexpr std::pair<int, int> previewSize{320, 240};
-const std::string messageBoxTitle = "tarnel screen saver";
 // The extended style's bit of a window that stays above all others but
 // the topmost, the taskbar among them (WS_EX_TOPMOST in Windows' headers).
 constexpr unsigned long topmostStyle = 0x8;
@@ -395,6 +400,67 @@ TEST_F(SaverTest, PreviewOfABadWindowEndsAtOnceWithAnErrorAndShowsNothing) {
     }
 }
 
+// The saver's speed as the Settings keep it for the user, in the registry
+// of the tests' prefix, read and written through Wine's reg on the test's
+// X server: a reg that starts the prefix's Wine session starts its desktop
+// there too, where the programs after it then open their windows.
+const std::string settingsKey = "'HKCU\\Software\\tarnel'";
+
+std::string wineReg(const XServer& server, const std::string& arguments) {
+    const char* prefix = std::getenv("TARNEL_WINEPREFIX");
+    const std::string line = "DISPLAY=" + server.name() + " WINEPREFIX='" +
+                             std::string(prefix == nullptr ? "" : prefix) +
+                             "' WINEDEBUG=-all wine reg " + arguments + " 2>/dev/null";
+    std::string output;
+    FILE* pipe = popen(line.c_str(), "r");
+    if (pipe == nullptr) return output;
+    char buffer[256];
+    for (std::size_t read = 0; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        output.append(buffer, read);
+    }
+    pclose(pipe);
+    return output;
+}
+
+// The stored speed's text, where there is one of type REG_SZ.
+std::optional<std::string> storedSpeed(const XServer& server) {
+    std::istringstream lines(wineReg(server, "query " + settingsKey + " /v ScreenSaverSpeed"));
+    for (std::string line; std::getline(lines, line);) {
+        line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+        std::istringstream words(line);
+        std::string name;
+        std::string type;
+        if (words >> name >> type && name == "ScreenSaverSpeed" && type == "REG_SZ") {
+            std::string text;
+            words >> text;
+            return text;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string describeStored(const std::optional<std::string>& text) {
+    return text ? "'" + *text + "'" : "nothing";
+}
+
+// Stores a value as a user or another program might have: of any type, any
+// text.
+void storeSpeed(const XServer& server, const std::string& type, const std::string& text) {
+    wineReg(server,
+            "add " + settingsKey + " /v ScreenSaverSpeed /t " + type + " /d '" + text + "' /f");
+}
+
+// Stores the text as the Settings would, or, with none, takes the key away.
+void storeSpeed(const XServer& server, const std::optional<std::string>& text) {
+    if (text) {
+        storeSpeed(server, "REG_SZ", *text);
+    } else {
+        wineReg(server, "delete " + settingsKey + " /f");
+    }
+}
+
+const std::string dialogTitle = "tarnel screen saver";
+
 struct SettingsCall {
     std::string name;
     std::vector<std::string> arguments;  // OWNER stands for the parent's handle
@@ -407,37 +473,326 @@ void PrintTo(const SettingsCall& row, std::ostream* out) {
     *out << (row.owned ? ", owned" : "");
 }
 
+// The Settings dialog, opened with the arguments given; it fails the test
+// unless its window, found by its title, is there.
+std::unique_ptr<Program> openDialog(const XServer& server,
+                                    const std::vector<std::string>& arguments) {
+    auto dialog = std::make_unique<Program>(server, testName(), saver(arguments, dialogTitle));
+    EXPECT_TRUE(waitUntil([&] { return dialog->findWindow(); }, startTimeout))
+        << "no window titled '" << dialogTitle << "'";
+    return dialog;
+}
+
+// The dialog ended well, printing nothing, with the status given, or by
+// itself within a while.
+void expectClosed(Program& dialog, const std::string& how,
+                  std::optional<int> status = std::nullopt) {
+    if (!status) status = dialog.awaitEnd(keyTimeout);
+    EXPECT_EQ(exitedWell(status), "exit status 0") << "the saver after " << how;
+    EXPECT_EQ(dialog.output() + dialog.errors(), "") << "the saver wrote";
+}
+
 class Settings : public WithParent, public ::testing::WithParamInterface<SettingsCall> {};
 
-TEST_P(Settings, SayThereAreNoneInAMessageBoxThatEnterCloses) {
+TEST_P(Settings, OpenTheDialogOwnedByTheWindowGivenWhichEscClosesStoringNothing) {
+    storeSpeed(server(), std::nullopt);
     std::vector<std::string> arguments = GetParam().arguments;
     for (std::string& word : arguments) {
         const std::size_t at = word.find("OWNER");
         if (at != std::string::npos) word.replace(at, 5, handle_);
     }
-    Program box(server(), testName(), saver(arguments, messageBoxTitle));
-    ASSERT_TRUE(waitUntil([&] { return box.findWindow(); }, startTimeout))
-        << "no window titled '" << messageBoxTitle << "'";
+    const std::unique_ptr<Program> dialog = openDialog(server(), arguments);
+    if (dialog->window() == 0) return;
     Window owner = 0;
-    XGetTransientForHint(display(), box.window(), &owner);
+    XGetTransientForHint(display(), dialog->window(), &owner);
     if (GetParam().owned) {
-        EXPECT_EQ(owner, parent_->window()) << "the message box is not owned by the window given";
+        EXPECT_EQ(owner, parent_->window()) << "the dialog is not owned by the window given";
     } else {
-        EXPECT_NE(owner, parent_->window()) << "the message box is owned by a window not given";
+        EXPECT_NE(owner, parent_->window()) << "the dialog is owned by a window not given";
     }
-    box.focus();
-    box.type(enter);
-    EXPECT_EQ(exitedWell(box.awaitEnd(keyTimeout)), "exit status 0") << "the saver after Enter";
-    EXPECT_EQ(box.output() + box.errors(), "") << "the saver wrote";
+    dialog->focus();
+    dialog->type(escape);
+    expectClosed(*dialog, "Esc");
+    EXPECT_EQ(describeStored(storedSpeed(server())), "nothing") << "the speed stored after Esc";
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, Settings,
                          ::testing::Values(SettingsCall{"slashC", {"/c"}, false},
                                            SettingsCall{"ownedAfterAColon", {"/c:OWNER"}, true},
+                                           SettingsCall{"ownedAfterASpace", {"/c", "OWNER"}, true},
                                            SettingsCall{"ownedUpperCaseDash", {"-C:OWNER"}, true},
                                            SettingsCall{"noArgument", {}, false},
                                            SettingsCall{"unknownArgument", {"/x"}, false}),
                          [](const ::testing::TestParamInfo<SettingsCall>& row) {
+                             return row.param.name;
+                         });
+
+const Key homeKey{XK_Home, false, "Home"};
+const Key endKey{XK_End, false, "End"};
+const Key leftKey{XK_Left, false, "Left"};
+const Key rightKey{XK_Right, false, "Right"};
+const Key pageUpKey{XK_Prior, false, "Page Up"};
+const Key pageDownKey{XK_Next, false, "Page Down"};
+const Key tabKey{XK_Tab, false, "Tab"};
+
+// What the keys do in the dialog: the speed stored before, the keys, and
+// what is stored after. A row of no keys closes the dialog by its close
+// box.
+struct SettingsKeys {
+    std::string name;
+    std::optional<std::string> before;
+    std::vector<Key> keys;
+    std::optional<std::string> after;
+};
+
+void PrintTo(const SettingsKeys& row, std::ostream* out) {
+    *out << row.name << ": " << describeStored(row.before);
+    for (const Key& key : row.keys) *out << " " << key.name;
+}
+
+class SettingsDialog : public SaverTest, public ::testing::WithParamInterface<SettingsKeys> {};
+
+TEST_P(SettingsDialog, StoresTheSpeedOnOkAndNothingOnCancel) {
+    storeSpeed(server(), GetParam().before);
+    const std::unique_ptr<Program> dialog = openDialog(server(), {"/c"});
+    if (dialog->window() == 0) return;
+    dialog->focus();
+    std::string keys;
+    for (const Key& key : GetParam().keys) {
+        dialog->type(key);
+        keys += " " + key.name;
+    }
+    if (keys.empty()) {
+        keys = " the close box";
+        expectClosed(*dialog, keys, dialog->close());
+    } else {
+        expectClosed(*dialog, keys);
+    }
+    EXPECT_EQ(describeStored(storedSpeed(server())), describeStored(GetParam().after))
+        << "the speed stored after" << keys << ", with " << describeStored(GetParam().before)
+        << " stored before";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SettingsDialog,
+    ::testing::Values(
+        SettingsKeys{"endThenEnter", std::nullopt, {endKey, enter}, "20"},
+        SettingsKeys{"homeThenEnter", "7.5", {homeKey, enter}, "0.5"},
+        // It opens at the stored speed, at the step nearest one between steps.
+        SettingsKeys{"enterKeepsTheSpeed", "7.5", {enter}, "7.5"},
+        SettingsKeys{"enterAtTheNearestStep", "3.3", {enter}, "3.5"},
+        SettingsKeys{"enterAfterABadSpeed", "abc", {enter}, "1"},
+        // The arrows move a step, the page keys 2; down is right.
+        SettingsKeys{"right", "1", {rightKey, enter}, "1.5"},
+        SettingsKeys{"left", "1", {leftKey, enter}, "0.5"},
+        SettingsKeys{"pageDown", "5", {pageDownKey, enter}, "7"},
+        SettingsKeys{"pageUp", "5", {pageUpKey, enter}, "3"},
+        // Cancel stores nothing, and leaves what was stored before.
+        SettingsKeys{"endThenEsc", "7.5", {endKey, escape}, "7.5"},
+        SettingsKeys{"endThenEscWithNoneStored", std::nullopt, {endKey, escape}, std::nullopt},
+        SettingsKeys{"endThenCancelByTab", "7.5", {endKey, tabKey, tabKey, enter}, "7.5"},
+        SettingsKeys{"closeBox", "7.5", {}, "7.5"}),
+    [](const ::testing::TestParamInfo<SettingsKeys>& row) { return row.param.name; });
+
+// The full-screen saver at the speed stored for it: at 20, a solve of some
+// 1,400 frames, about 25 s at 60 a second, after which the finished stack
+// rests on the right cone for 300 frames. At 1 it would take 27,584.
+class FullScreenAtTheStoredSpeed : public SaverTest {
+protected:
+    void TearDown() override {
+        SaverTest::TearDown();
+        storeSpeed(server(), std::nullopt);
+    }
+};
+
+TEST_F(FullScreenAtTheStoredSpeed, OfTwentyReachesTarnelsFinishedPictureAtItsSize) {
+    const int width = screenWidth();
+    const int height = screenHeight();
+    // tarnel's own: 38 j from its starting speed, 0.1, make 2, the flight of
+    // speed 20; the speed leaves the finished picture as it is.
+    startProgram(nativeLaunch());
+    program().resize(width, height);
+    program().focus();
+    type(letter('j'), 38);
+    type(letter('s'));
+    ASSERT_TRUE(awaitSolveProgress([&](const Frame& frame) {
+        if (frame.width != width || frame.height != height) return std::string("not yet resized");
+        return stackMismatch(frame, 2);
+    })) << "tarnel's own solve at the screen's size";
+    ASSERT_TRUE(staysStill()) << "tarnel's finished picture";
+    const Frame finished = grabFrame();
+    closeProgram();
+
+    storeSpeed(server(), "20");
+    startProgram(saver({"/s"}));
+    program().markShown();
+    EXPECT_TRUE(awaitFrame([&](const Frame& frame) { return pixelMismatch(frame, finished); },
+                           solveTimeout))
+        << "the saver with the speed 20 stored did not reach tarnel's finished picture at " << width
+        << " × " << height << " within " << solveTimeout.count() << " s";
+}
+
+// The resident memory, in KiB, of the saver's process in the tests' prefix:
+// the Wine process whose program is tarnel.scr and whose WINEPREFIX is the
+// tests'; -1 when there is none.
+long saverResidentKilobytes() {
+    const char* prefix = std::getenv("TARNEL_WINEPREFIX");
+    const std::string ours = "WINEPREFIX=" + std::string(prefix == nullptr ? "" : prefix);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string folder = entry.path().string();
+        const std::string commandLine = readFile(folder + "/cmdline");
+        const std::string program = commandLine.substr(0, commandLine.find('\0'));
+        const std::string name = "tarnel.scr";
+        if (program.size() < name.size() ||
+            program.compare(program.size() - name.size(), name.size(), name) != 0) {
+            continue;
+        }
+        std::istringstream environment(readFile(folder + "/environ"));
+        bool inPrefix = false;
+        for (std::string assignment; std::getline(environment, assignment, '\0');) {
+            inPrefix = inPrefix || assignment == ours;
+        }
+        if (!inPrefix) continue;
+        std::istringstream status(readFile(folder + "/status"));
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+// How much more the saver may hold after the third cycle than after the
+// first: two pages. The kernel counts resident memory in whole pages, and a
+// page of stack or heap first touched a little later in the third cycle
+// than in the first would be one more. Here the two were the same to the
+// KiB, run after run. What is left behind shows once the heap's free pages
+// no longer hold it: 256 KiB a cycle showed as 2,380 KiB more, 16 KiB a
+// cycle did not show in three.
+constexpr long allowedGrowthKilobytes = 8;
+
+// Three whole cycles at 20, each its rest, solve, rest on the right and
+// reset, some 30 s at 60 frames a second: what the saver holds after the
+// first cycle, once its drawing and Wine's have made all they make, it
+// still holds after the third, and no more.
+// A suite apart, for a prefix apart: the cycles take a minute and a half.
+class SaverCycles : public FullScreenAtTheStoredSpeed {};
+
+TEST_F(SaverCycles, HoldNoMoreMemoryAfterThreeThanAfterOne) {
+    storeSpeed(server(), "20");
+    startProgram(saver({"/s"}));
+    program().markShown();
+    // The stack on the left, as every cycle begins.
+    const Frame resting = grabFrame();
+    std::vector<long> resident;
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+        ASSERT_TRUE(awaitChange(resting, keyTimeout)) << "the solve of cycle " << cycle;
+        ASSERT_TRUE(awaitSame(resting, solveTimeout)) << "the reset after cycle " << cycle;
+        resident.push_back(saverResidentKilobytes());
+    }
+    ASSERT_GT(resident.front(), 0) << "the saver's process was not found";
+    EXPECT_LE(resident.back() - resident.front(), allowedGrowthKilobytes)
+        << "the saver's resident memory grew from " << resident.front() << " KiB after the first "
+        << "cycle to " << resident.back() << " KiB after the third";
+}
+
+// A stored value that is no speed, and how it is stored: a type and a
+// text, or no value at all.
+struct BadSpeed {
+    std::string name;
+    std::string type;
+    std::optional<std::string> text;
+};
+
+void PrintTo(const BadSpeed& row, std::ostream* out) {
+    *out << row.name << ": " << row.type << " " << describeStored(row.text);
+}
+
+// What the preview shows of the first ring's first flight: from the last
+// picture of the first rest to the first in which the ring has come down
+// to its place at the foot of the middle cone.
+struct FirstFlight {
+    bool landed = false;
+    milliseconds took{0};
+    int pictures = 0;  // different pictures, one after another
+};
+
+// At speed 1 the ring flies 0.1 a frame: it rises from 12 to 20 (80
+// frames), crosses from -10 to 0 (100), and comes down; the box of its
+// place at the foot, 1 to 3 high, first shows red as its centre passes
+// 6.4 (136 frames more): 316 frames, each at least 1/60 s after the one
+// before. The time from the last picture of the rest to the first that
+// shows it there cannot be less; as many different pictures cannot be
+// more, however many a busy machine lets the test miss.
+constexpr int fewestFramesOfTheFirstFlight = 300;
+constexpr int mostPicturesOfTheFirstFlight = 330;
+constexpr int mostFramesASecond = 61;
+
+class BadStoredSpeed : public WithParent, public ::testing::WithParamInterface<BadSpeed> {
+protected:
+    FirstFlight watchFirstFlight() {
+        const View view{startingEye, previewSize.first, previewSize.second};
+        const double reach = stack[ringCount - 1].radius + tubeRadius;
+        const Rect place = screenBox(view, {pegXs[1] - reach, stack[0].height - tubeRadius, -reach},
+                                     {pegXs[1] + reach, stack[0].height + tubeRadius, reach});
+        FirstFlight flight;
+        Frame last = grabFrame();
+        auto stillAt = Clock::now();
+        const auto deadline = stillAt + keyTimeout;
+        while (Clock::now() < deadline) {
+            const auto before = Clock::now();
+            const Frame frame = grabFrame();
+            if (frame.empty() || frame == last) {
+                if (flight.pictures == 0) stillAt = before;
+                continue;
+            }
+            last = frame;
+            ++flight.pictures;
+            const std::vector<Colour> seen = colouredIn(frame, place).colours;
+            if (std::find(seen.begin(), seen.end(), Colour::Red) != seen.end()) {
+                flight.landed = true;
+                flight.took = std::chrono::duration_cast<milliseconds>(Clock::now() - stillAt);
+                break;
+            }
+        }
+        return flight;
+    }
+};
+
+TEST_P(BadStoredSpeed, IsFlownAtOne) {
+    if (GetParam().text) {
+        storeSpeed(server(), GetParam().type, *GetParam().text);
+    } else {
+        storeSpeed(server(), std::nullopt);
+    }
+    startProgram(saver({"/p", handle_}, "", previewSize));
+    const FirstFlight flight = watchFirstFlight();
+    ASSERT_TRUE(flight.landed) << "the first ring did not come down on the middle cone within "
+                               << keyTimeout.count() << " s of the first rest" << saveScreenshot();
+    const milliseconds fewest{1000 * fewestFramesOfTheFirstFlight / mostFramesASecond};
+    EXPECT_GE(flight.took.count(), fewest.count())
+        << "the first flight took " << flight.took.count() << " ms, faster than speed 1 flies it";
+    EXPECT_LE(flight.pictures, mostPicturesOfTheFirstFlight)
+        << "the first flight showed " << flight.pictures
+        << " different pictures, more than speed 1 draws";
+    // A preview ends once its parent window goes.
+    ASSERT_EQ(parent_->close().has_value(), true) << "the parent window did not close";
+    EXPECT_EQ(exitedWell(program().awaitEnd(exitTimeout)), "exit status 0")
+        << "the preview after its parent window went";
+}
+
+INSTANTIATE_TEST_SUITE_P(Registry, BadStoredSpeed,
+                         ::testing::Values(BadSpeed{"noValue", "", std::nullopt},
+                                           BadSpeed{"empty", "REG_SZ", ""},
+                                           BadSpeed{"notANumber", "REG_SZ", "abc"},
+                                           BadSpeed{"aDecimalComma", "REG_SZ", "1,5"},
+                                           BadSpeed{"notANumberNan", "REG_SZ", "nan"},
+                                           BadSpeed{"beyondEveryDouble", "REG_SZ", "1e999"},
+                                           BadSpeed{"belowTheRange", "REG_SZ", "0.4"},
+                                           BadSpeed{"aboveTheRange", "REG_SZ", "21"},
+                                           BadSpeed{"aNumber", "REG_DWORD", "20"},
+                                           BadSpeed{"anExpandableString", "REG_EXPAND_SZ", "20"}),
+                         [](const ::testing::TestParamInfo<BadSpeed>& row) {
                              return row.param.name;
                          });
 

@@ -5,7 +5,8 @@
 # screen saver where the Screen Saver Settings list them, the 64-bit
 # System32; the installed program opens its window and draws its first
 # picture; the uninstaller, silent too, leaves nothing of tarnel in the
-# prefix: no file, no Start-menu entry, no registry key. Installed with
+# prefix: no file, no Start-menu entry, no registry key, not even the
+# speed that the screen saver's Settings keep for the user. Installed with
 # /SCREENSAVER, tarnel is the screen saver, and once uninstalled none is;
 # another screen saver chosen stays chosen. The prefix is in the build tree,
 # where wine-run can make it a copy of TARNEL_WINE_TEMPLATE; it goes when
@@ -73,6 +74,10 @@ fi
     check "the installer put tarnel.scr into SysWOW64, the 32-bit System32, where the Screen Saver Settings do not look"
 [ ! -e "$folder/tarnel.scr" ] || check "the installer left a second tarnel.scr in C:\\Program Files\\tarnel"
 [ -z "$(chosen_saver)" ] || check "the silent install without /SCREENSAVER made $(chosen_saver) the screen saver"
+# The screen saver's speed is the user's to set in its Settings: the
+# installer writes none.
+! wine reg query 'HKCU\Software\tarnel' >/dev/null 2>&1 ||
+    check "the installer wrote HKCU\\Software\\tarnel: $(wine reg query 'HKCU\Software\tarnel' | tr -d '\r')"
 
 shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/tarnel/tarnel.lnk"
 if [ -f "$shortcut" ]; then
@@ -114,6 +119,10 @@ if [ -f "$program" ]; then
 fi
 
 if [ -f "$folder/Uninstall.exe" ]; then
+    # A speed set in the screen saver's Settings, which the uninstaller
+    # removes, and its key, for the user who runs it.
+    wine reg add 'HKCU\Software\tarnel' /v ScreenSaverSpeed /d 2.5 /f >/dev/null 2>&1 ||
+        check "no speed could be stored for the uninstaller to remove"
     "$wine_run" "$folder/Uninstall.exe" /S || check "the uninstaller exited with status $?"
     left=$(leftovers)
     [ -z "$left" ] || check "the uninstaller left behind: $left"

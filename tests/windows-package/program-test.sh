@@ -24,8 +24,9 @@ check_program() {
     fi
 
     # The DLLs that come with every Windows: the C runtime, the kernel, windows
-    # and their drawing, OpenGL with GLU, the multimedia timer, the registry.
-    system_dlls="advapi32.dll gdi32.dll glu32.dll kernel32.dll msvcrt.dll opengl32.dll user32.dll winmm.dll"
+    # and their drawing, OpenGL with GLU, the multimedia timer, the registry,
+    # the common controls.
+    system_dlls="advapi32.dll comctl32.dll gdi32.dll glu32.dll kernel32.dll msvcrt.dll opengl32.dll user32.dll winmm.dll"
     imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '[:upper:]\n' '[:lower:] ')
     imports=${imports% }
     case " $imports " in

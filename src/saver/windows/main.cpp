@@ -1,6 +1,7 @@
 // tarnel.scr, the Windows screen saver: the savers' loop drawn through WGL,
 // over the whole desktop (/s) or inside the window that a preview gives
-// (/p HWND); for its settings (/c), a word that it has none.
+// (/p HWND), at the speed kept for the user; for its settings (/c), a dialog
+// that sets that speed.
 #include <windows.h>
 
 #include <GL/gl.h>
@@ -14,6 +15,8 @@
 #include "saver/loop.h"
 #include "saver/pacing.h"
 #include "saver/windows/command.h"
+#include "saver/windows/settings.h"
+#include "saver/windows/settings_dialog.h"
 #include "shell/view.h"
 
 namespace {
@@ -145,7 +148,7 @@ int play(HWND window, HWND parent) {
     }
     createPegs();
     setUpDrawingState();
-    startSaver(flightSpeed(1.0));
+    startSaver(flightSpeed(readSpeed()));
     // Frames of a millisecond's accuracy, not the 15.6 ms of Windows' clock.
     timeBeginPeriod(1);
     RECT shown{0, 0, 0, 0};
@@ -201,20 +204,16 @@ int playPreview(HINSTANCE instance, std::uintptr_t parentNumber) {
     return play(window, parent);
 }
 
-int showSettings(std::uintptr_t ownerNumber) {
-    HWND owner = reinterpret_cast<HWND>(ownerNumber);
-    if (owner != nullptr && IsWindow(owner) == FALSE) owner = nullptr;
-    MessageBoxA(owner, "tarnel's screen saver has no settings.", "tarnel screen saver",
-                MB_OK | MB_ICONINFORMATION);
-    return 0;
-}
-
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR arguments, int /*show*/) {
     const SaverCommand command = parseSaverCommand(arguments);
     switch (command.mode) {
-    case SaverMode::Settings: return showSettings(command.window);
+    case SaverMode::Settings: {
+        HWND owner = reinterpret_cast<HWND>(command.window);
+        if (owner != nullptr && IsWindow(owner) == FALSE) owner = nullptr;
+        return showSettings(instance, owner);
+    }
     case SaverMode::BadPreview: return 2;
     case SaverMode::FullScreen:
     case SaverMode::Preview: break;
