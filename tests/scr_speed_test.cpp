@@ -56,8 +56,8 @@ TEST(SpeedText, IsTheShortestDecimalAndReadsBackAsTheSameSpeedAtEveryStep) {
 
 // The slider's positions are the speed in halves: 1 to 40 for 0.5 to 20.
 TEST(SpeedSlider, StandsAtTheStepNearestTheSpeed) {
-    EXPECT_EQ(stepOfSpeed(lowestSpeed), 1) << "0.5";
-    EXPECT_EQ(stepOfSpeed(highestSpeed), 40) << "20";
+    EXPECT_EQ(stepOfSpeed(slowestSpeed), 1) << "0.5";
+    EXPECT_EQ(stepOfSpeed(fastestSpeed), 40) << "20";
     EXPECT_EQ(stepOfSpeed(usualSpeed), 2) << "1";
     EXPECT_EQ(stepOfSpeed(3.3), 7) << "3.3, nearest 3.5";
     EXPECT_EQ(stepOfSpeed(3.7), 7) << "3.7, nearest 3.5";

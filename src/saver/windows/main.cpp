@@ -148,7 +148,7 @@ int play(HWND window, HWND parent) {
     }
     createPegs();
     setUpDrawingState();
-    startSaver(flightSpeed(readSpeed()));
+    startSaver(flightSpeed(readStoredSpeed()));
     // Frames of a millisecond's accuracy, not the 15.6 ms of Windows' clock.
     timeBeginPeriod(1);
     RECT shown{0, 0, 0, 0};

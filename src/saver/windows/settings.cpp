@@ -13,7 +13,7 @@ const char speedValue[] = "ScreenSaverSpeed";
 
 }  // namespace
 
-double readSpeed() {
+double readStoredSpeed() {
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, settingsKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
         return usualSpeed;
@@ -32,7 +32,7 @@ double readSpeed() {
     return speedFromText(stored);
 }
 
-bool writeSpeed(double speed) {
+bool storeSpeed(double speed) {
     HKEY key = nullptr;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, settingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
                         nullptr) != ERROR_SUCCESS) {

@@ -4,7 +4,7 @@
 
 // The stored speed; usualSpeed when there is none, or what is there is no
 // speed (not a string, or not a number from 0.5 to 20).
-double readSpeed();
+double readStoredSpeed();
 
 // Stores the speed; false when the registry refuses it.
-bool writeSpeed(double speed);
+bool storeSpeed(double speed);

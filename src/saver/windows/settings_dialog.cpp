@@ -23,11 +23,11 @@ INT_PTR CALLBACK settingsProcedure(HWND dialog, UINT message, WPARAM wParam, LPA
     case WM_INITDIALOG: {
         HWND slider = GetDlgItem(dialog, SPEED_SLIDER);
         SendMessageA(slider, TBM_SETRANGE, FALSE,
-                     MAKELPARAM(stepOfSpeed(lowestSpeed), stepOfSpeed(highestSpeed)));
+                     MAKELPARAM(stepOfSpeed(slowestSpeed), stepOfSpeed(fastestSpeed)));
         // A tick at each whole speed; Page Up and Page Down move by 2.
         SendMessageA(slider, TBM_SETTICFREQ, stepsPerUnit, 0);
         SendMessageA(slider, TBM_SETPAGESIZE, 0, 2 * stepsPerUnit);
-        SendMessageA(slider, TBM_SETPOS, TRUE, stepOfSpeed(readSpeed()));
+        SendMessageA(slider, TBM_SETPOS, TRUE, stepOfSpeed(readStoredSpeed()));
         showSpeed(dialog);
         // The focus goes to the first control that takes it, the slider.
         return TRUE;
@@ -36,7 +36,7 @@ INT_PTR CALLBACK settingsProcedure(HWND dialog, UINT message, WPARAM wParam, LPA
     case WM_COMMAND:
         // Enter is OK; Esc and the close box are Cancel.
         if (LOWORD(wParam) == IDOK) {
-            EndDialog(dialog, writeSpeed(speedOfStep(sliderStep(dialog))) ? 0 : 1);
+            EndDialog(dialog, storeSpeed(speedOfStep(sliderStep(dialog))) ? 0 : 1);
             return TRUE;
         }
         if (LOWORD(wParam) == IDCANCEL) {

@@ -3,20 +3,14 @@
 #include <charconv>
 #include <cmath>
 #include <string>
-#include <system_error>
 
 double speedFromText(const std::string& text) {
-    // Fixed notation only, and the whole text: no exponent, no comma, no
-    // space, no sign. from_chars reads the C locale's point whatever the
-    // program's locale is.
-    double speed = 0;
-    const char* const end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, speed, std::chars_format::fixed);
-    // A NaN compares false both ways, an infinity is out of the range.
-    if (error != std::errc() || stop != end || !(speed >= lowestSpeed && speed <= highestSpeed)) {
-        return usualSpeed;
-    }
-    return speed;
+    // Digits and points only, as the Settings write it: no exponent, no
+    // comma, no space, no sign, no hexadecimal. The rest is the savers' own
+    // reading of a speed: the whole text one number, in the range.
+    if (text.find_first_not_of("0123456789.") != std::string::npos) return usualSpeed;
+    const SaverSpeed speed = readSpeed(text);
+    return speed.reading == SpeedReading::InRange ? speed.value : usualSpeed;
 }
 
 std::string textOfSpeed(double speed) {

@@ -5,15 +5,15 @@
 
 #include <string>
 
-constexpr double lowestSpeed = 0.5;
-constexpr double highestSpeed = 20.0;
+#include "saver/speed.h"
+
 // What no setting, or one that is not a speed, means.
 constexpr double usualSpeed = 1.0;
 // The slider's positions: the speed in steps of 0.5, from 1 to 40.
 constexpr int stepsPerUnit = 2;
 
 // The speed that a stored text means: usualSpeed unless the whole text is a
-// decimal number without sign or exponent, from lowestSpeed to highestSpeed.
+// decimal number without sign or exponent, from slowestSpeed to fastestSpeed.
 double speedFromText(const std::string& text);
 
 // The text that stores a speed: its shortest decimal form, as "1.5".
