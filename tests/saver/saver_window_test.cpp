@@ -520,17 +520,20 @@ long residentKib(pid_t pid) {
     return -1;
 }
 
-// The median of nine readings a tenth of a second apart: a reading taken
-// while the driver fills a frame's buffer, mapped afresh for each frame, is
-// up to a buffer's size off the others.
+// The median of 21 readings, 47 ms apart. For some 2 ms of every frame the
+// driver fills a frame's buffer, mapped afresh for each frame, and resident
+// memory is up to a buffer's size lower. Readings a whole number of frames
+// apart (a tenth of a second is six at 60 a second) would all fall in the
+// same part of the frame, that one too; 47 ms is not, and 21 of them cover
+// the frame's parts some four times over.
 long typicalResidentKib(pid_t pid) {
     std::vector<long> readings;
-    for (int i = 0; i < 9; ++i) {
-        if (i > 0) std::this_thread::sleep_for(milliseconds{100});
+    for (int i = 0; i < 21; ++i) {
+        if (i > 0) std::this_thread::sleep_for(milliseconds{47});
         readings.push_back(residentKib(pid));
     }
-    std::nth_element(readings.begin(), readings.begin() + 4, readings.end());
-    return readings[4];
+    std::nth_element(readings.begin(), readings.begin() + 10, readings.end());
+    return readings[10];
 }
 
 long openDescriptors(pid_t pid) {
