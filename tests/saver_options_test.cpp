@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "saver/loop.h"
+#include "saver/speed.h"
 #include "test_support.h"
 
 namespace {

@@ -174,7 +174,7 @@ std::vector<int> tickingFrames(const std::vector<double>& shownAt) {
 // count frames of a display of hertz frames a second, each offset from its
 // place by the next of wobble's milliseconds in turn, and late by late
 // milliseconds from frame lateFrom on.
-std::vector<double> display(double hertz, int count, std::vector<double> wobble = {0},
+std::vector<double> display(double hertz, int count, const std::vector<double>& wobble = {0},
                             int lateFrom = -1, double late = 0) {
     std::vector<double> times;
     times.reserve(static_cast<std::size_t>(count));

@@ -45,7 +45,8 @@ chosen_saver() {
 # has stopped.
 leftovers() {
     wineserver --wait
-    find "$WINEPREFIX" -ipath '*tarnel*' | sed "s|^$WINEPREFIX/||"
+    # By the path inside the prefix: the build tree's own may name tarnel.
+    (cd "$WINEPREFIX" && find . -ipath '*tarnel*') | sed 's|^\./||'
     grep -i -h tarnel "$WINEPREFIX"/*.reg || true
 }
 

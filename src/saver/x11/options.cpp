@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "saver/speed.h"
+
 namespace {
 
 // The whole text as a window id: 0x and hexadecimal digits, or decimal
