@@ -27,6 +27,7 @@
 
 #include "frame.h"
 #include "layout_checks.h"
+#include "resident_memory.h"
 #include "window_fixture.h"
 #include "x_session.h"
 
@@ -511,30 +512,6 @@ struct Holdings {
 
 // The resource types that the saver's own requests make.
 const char* const resourceTypes[] = {"WINDOW", "PIXMAP", "GC", "COLORMAP"};
-
-long residentKib(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    }
-    return -1;
-}
-
-// The median of 21 readings, 47 ms apart. For some 2 ms of every frame the
-// driver fills a frame's buffer, mapped afresh for each frame, and resident
-// memory is up to a buffer's size lower. Readings a whole number of frames
-// apart (a tenth of a second is six at 60 a second) would all fall in the
-// same part of the frame, that one too; 47 ms is not, and 21 of them cover
-// the frame's parts some four times over.
-long typicalResidentKib(pid_t pid) {
-    std::vector<long> readings;
-    for (int i = 0; i < 21; ++i) {
-        if (i > 0) std::this_thread::sleep_for(milliseconds{47});
-        readings.push_back(residentKib(pid));
-    }
-    std::nth_element(readings.begin(), readings.begin() + 10, readings.end());
-    return readings[10];
-}
 
 long openDescriptors(pid_t pid) {
     std::error_code error;

@@ -10,6 +10,7 @@
 // extended style from another process (the words of each split at spaces),
 // and TARNEL_WINEPREFIX their Wine prefix.
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -30,6 +31,7 @@
 #include "camera.h"
 #include "frame.h"
 #include "layout_checks.h"
+#include "resident_memory.h"
 #include "scene.h"
 #include "window_fixture.h"
 #include "x_session.h"
@@ -632,10 +634,9 @@ TEST_F(FullScreenAtTheStoredSpeed, OfTwentyReachesTarnelsFinishedPictureAtItsSiz
         << " × " << height << " within " << solveTimeout.count() << " s";
 }
 
-// The resident memory, in KiB, of the saver's process in the tests' prefix:
-// the Wine process whose program is tarnel.scr and whose WINEPREFIX is the
-// tests'; -1 when there is none.
-long saverResidentKilobytes() {
+// The saver's process in the tests' prefix: the Wine process whose program
+// is tarnel.scr and whose WINEPREFIX is the tests'; -1 when there is none.
+pid_t saverProcess() {
     const char* prefix = std::getenv("TARNEL_WINEPREFIX");
     const std::string ours = "WINEPREFIX=" + std::string(prefix == nullptr ? "" : prefix);
     std::error_code error;
@@ -653,23 +654,20 @@ long saverResidentKilobytes() {
         for (std::string assignment; std::getline(environment, assignment, '\0');) {
             inPrefix = inPrefix || assignment == ours;
         }
-        if (!inPrefix) continue;
-        std::istringstream status(readFile(folder + "/status"));
-        for (std::string line; std::getline(status, line);) {
-            if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-        }
+        if (inPrefix) return static_cast<pid_t>(std::stol(entry.path().filename().string()));
     }
     return -1;
 }
 
 // How much more the saver may hold after the third cycle than after the
-// first: two pages. The kernel counts resident memory in whole pages, and a
-// page of stack or heap first touched a little later in the third cycle
-// than in the first would be one more. Here the two were the same to the
-// KiB, run after run. What is left behind shows once the heap's free pages
-// no longer hold it: 256 KiB a cycle showed as 2,380 KiB more, 16 KiB a
-// cycle did not show in three.
-constexpr long allowedGrowthKilobytes = 8;
+// first. Under Wine 8 the two were the same to the KiB, run after run. Under
+// Wine 10 (Debian 13) the Wine process touches 128 KiB more in the second
+// cycle than in the first, once, and from then on goes up and down by 64
+// KiB from one cycle to the next, growing no further over six cycles: 192
+// KiB is allowed. What is left behind shows beyond that: 256 KiB a cycle
+// showed as 2,380 KiB more after the third cycle; 16 KiB a cycle, which the
+// heap's free pages hold, did not show in three.
+constexpr long allowedGrowthKilobytes = 192;
 
 // Three whole cycles at 20, each its rest, solve, rest on the right and
 // reset, some 30 s at 60 frames a second: what the saver holds after the
@@ -688,7 +686,7 @@ TEST_F(SaverCycles, HoldNoMoreMemoryAfterThreeThanAfterOne) {
     for (int cycle = 1; cycle <= 3; ++cycle) {
         ASSERT_TRUE(awaitChange(resting, keyTimeout)) << "the solve of cycle " << cycle;
         ASSERT_TRUE(awaitSame(resting, solveTimeout)) << "the reset after cycle " << cycle;
-        resident.push_back(saverResidentKilobytes());
+        resident.push_back(typicalResidentKib(saverProcess()));
     }
     ASSERT_GT(resident.front(), 0) << "the saver's process was not found";
     EXPECT_LE(resident.back() - resident.front(), allowedGrowthKilobytes)
