@@ -664,9 +664,11 @@ pid_t saverProcess() {
 // Wine 10 (Debian 13) the Wine process touches 128 KiB more in the second
 // cycle than in the first, once, and from then on goes up and down by 64
 // KiB from one cycle to the next, growing no further over six cycles: 192
-// KiB is allowed. What is left behind shows beyond that: 256 KiB a cycle
-// showed as 2,380 KiB more after the third cycle; 16 KiB a cycle, which the
-// heap's free pages hold, did not show in three.
+// KiB is allowed. So this catches what grows by megabytes, Wine's and the
+// shell's: it showed one such fault as 2,380 KiB more after the third cycle.
+// 256 KiB kept at each reset of the loop did not show in one run, among the
+// Wine process's own ups and downs at 200 %; the Linux saver's cycles test,
+// which plays the same loop, catches that one.
 constexpr long allowedGrowthKilobytes = 192;
 
 // Three whole cycles at 20, each its rest, solve, rest on the right and
