@@ -10,9 +10,11 @@
 // extended style from another process (the words of each split at spaces),
 // and TARNEL_WINEPREFIX their Wine prefix.
 #include <gtest/gtest.h>
-#include <sys/types.h>
+#include <stdio.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -760,8 +762,9 @@ protected:
 };
 
 TEST_P(BadStoredSpeed, IsFlownAtOne) {
-    if (GetParam().text) {
-        storeSpeed(server(), GetParam().type, *GetParam().text);
+    const BadSpeed& row = GetParam();
+    if (row.text) {
+        storeSpeed(server(), row.type, *row.text);
     } else {
         storeSpeed(server(), std::nullopt);
     }
