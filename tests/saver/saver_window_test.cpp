@@ -5,7 +5,6 @@
 // size, pixel for pixel; tarnel itself draws them here first.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -75,7 +74,7 @@ public:
     Saver(const Saver&) = delete;
     Saver& operator=(const Saver&) = delete;
 
-    pid_t pid() const { return pid_; }
+    int pid() const { return pid_; }
     void signal(int number) const { kill(pid_, number); }
     // The wait status once it has ended within the timeout.
     std::optional<int> waitForExit(milliseconds timeout) {

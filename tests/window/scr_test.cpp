@@ -10,13 +10,10 @@
 // extended style from another process (the words of each split at spaces),
 // and TARNEL_WINEPREFIX their Wine prefix.
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -415,15 +412,10 @@ std::string wineReg(const XServer& server, const std::string& arguments) {
     const std::string line = "DISPLAY=" + server.name() + " WINEPREFIX='" +
                              std::string(prefix == nullptr ? "" : prefix) +
                              "' WINEDEBUG=-all wine reg " + arguments + " 2>/dev/null";
-    std::string output;
-    FILE* pipe = popen(line.c_str(), "r");
-    if (pipe == nullptr) return output;
-    char buffer[256];
-    for (std::size_t read = 0; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        output.append(buffer, read);
-    }
-    pclose(pipe);
-    return output;
+    // Its output in a file in the test's own folder, where it runs.
+    const std::string output = "wine-reg.out";
+    if (std::system((line + " >" + output).c_str()) == -1) return "";
+    return readFile(output);
 }
 
 // The stored speed's text, where there is one of type REG_SZ.
@@ -638,7 +630,7 @@ TEST_F(FullScreenAtTheStoredSpeed, OfTwentyReachesTarnelsFinishedPictureAtItsSiz
 
 // The saver's process in the tests' prefix: the Wine process whose program
 // is tarnel.scr and whose WINEPREFIX is the tests'; -1 when there is none.
-pid_t saverProcess() {
+int saverProcess() {
     const char* prefix = std::getenv("TARNEL_WINEPREFIX");
     const std::string ours = "WINEPREFIX=" + std::string(prefix == nullptr ? "" : prefix);
     std::error_code error;
@@ -656,7 +648,7 @@ pid_t saverProcess() {
         for (std::string assignment; std::getline(environment, assignment, '\0');) {
             inPrefix = inPrefix || assignment == ours;
         }
-        if (inPrefix) return static_cast<pid_t>(std::stol(entry.path().filename().string()));
+        if (inPrefix) return std::stoi(entry.path().filename().string());
     }
     return -1;
 }
