@@ -513,7 +513,7 @@ struct Holdings {
 // The resource types that the saver's own requests make.
 const char* const resourceTypes[] = {"WINDOW", "PIXMAP", "GC", "COLORMAP"};
 
-long openDescriptors(pid_t pid) {
+long openDescriptors(int pid) {
     std::error_code error;
     const std::filesystem::directory_iterator fds("/proc/" + std::to_string(pid) + "/fd", error);
     return error ? -1 : std::distance(fds, std::filesystem::directory_iterator());
@@ -521,7 +521,7 @@ long openDescriptors(pid_t pid) {
 
 // The X server's count of each type of resource that the process's client
 // holds, the client found by its process id (X-Resource 1.2).
-std::map<std::string, unsigned> xResourcesOf(Display* display, pid_t pid) {
+std::map<std::string, unsigned> xResourcesOf(Display* display, int pid) {
     XResClientIdSpec everyClient{0, XRES_CLIENT_ID_PID_MASK};
     long count = 0;
     XResClientIdValue* ids = nullptr;
@@ -548,7 +548,7 @@ std::map<std::string, unsigned> xResourcesOf(Display* display, pid_t pid) {
     return resources;
 }
 
-Holdings holdingsOf(Display* display, pid_t pid) {
+Holdings holdingsOf(Display* display, int pid) {
     return {typicalResidentKib(pid), openDescriptors(pid), xResourcesOf(display, pid)};
 }
 
