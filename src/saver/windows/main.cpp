@@ -198,9 +198,13 @@ int playPreview(HINSTANCE instance, std::uintptr_t parentNumber) {
     if (IsWindow(parent) == FALSE) return 2;
     RECT area{0, 0, 0, 0};
     GetClientRect(parent, &area);
-    HWND window = CreateWindowExA(0, windowClass, windowTitle, WS_CHILD | WS_VISIBLE, 0, 0,
-                                  area.right, area.bottom, parent, nullptr, instance, nullptr);
-    if (window == nullptr) return 2;
+    // Made hidden and shown only once the parent is seen to be there still:
+    // the parent is another program's, which may destroy it while the
+    // window is being made, and Windows may then give a window all the same.
+    HWND window = CreateWindowExA(0, windowClass, windowTitle, WS_CHILD, 0, 0, area.right,
+                                  area.bottom, parent, nullptr, instance, nullptr);
+    if (window == nullptr || IsWindow(parent) == FALSE) return 2;
+    ShowWindow(window, SW_SHOWNA);
     return play(window, parent);
 }
 
