@@ -100,7 +100,7 @@ windows:
 # cannot be had: the logic tests, the native build's window tests against
 # tarnel.exe and tarnel.scr, and the programs and their packages.
 WINDOWS_TESTS = puzzle_test solver_test animation_test shell_test load_values_test saver_test scr_command_test scr_speed_test \
-	wine_window_test wine_picture_test wine_load_test wine_scale_144_test wine_scale_192_test \
+	wine_window_test wine_picture_test wine_load_test wine_waits_test wine_scale_144_test wine_scale_192_test \
 	wine_scale_192_small_screen_test wine_saver_fullscreen_test wine_saver_preview_test \
 	wine_saver_settings_test wine_saver_speed_test wine_saver_fullscreen_192_test \
 	windows-program windows-zip windows-freeglut-source windows-installer windows-reproducible

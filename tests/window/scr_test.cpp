@@ -58,19 +58,9 @@ constexpr unsigned long topmostStyle = 0x8;
 const Key alt{XK_Alt_L, false, "Alt"};
 const Key f10{XK_F10, false, "F10"};
 
-// The words of the command in the variable, then the arguments.
-std::vector<std::string> command(const char* variable, const std::vector<std::string>& arguments) {
-    const char* text = std::getenv(variable);
-    std::vector<std::string> words;
-    std::istringstream split(text == nullptr ? "" : text);
-    for (std::string word; split >> word;) words.push_back(word);
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    return words;
-}
-
 Launch saver(const std::vector<std::string>& arguments, const std::string& windowName = "tarnel",
              std::optional<std::pair<int, int>> windowSize = std::nullopt) {
-    return {false, false, command("TARNEL_SAVER", arguments), windowName, windowSize};
+    return {false, false, commandIn("TARNEL_SAVER", arguments), windowName, windowSize};
 }
 
 std::string exitedWell(const std::optional<int>& status) {
@@ -190,7 +180,7 @@ TEST_F(FullScreen, CoversTheDesktopWithTarnelsFirstPictureAtItsSize) {
 
 TEST_F(FullScreen, IsTopmostAsAnotherProgramSeesIt) {
     Program reader(server(), testName() + "-style",
-                   {false, false, command("TARNEL_WINDOW_STYLE", {"tarnel"}), ""});
+                   {false, false, commandIn("TARNEL_WINDOW_STYLE", {"tarnel"}), ""});
     const std::optional<int> status = reader.awaitEnd(startTimeout);
     ASSERT_EQ(exitedWell(status), "exit status 0")
         << "no window titled tarnel found from another process: " << reader.errors();
@@ -274,15 +264,17 @@ protected:
         SaverTest::SetUp();
         parent_ = std::make_unique<Program>(
             server(), testName() + "-parent",
-            Launch{false, false, command("TARNEL_PREVIEW_PARENT", parentArguments()),
+            Launch{false, false, commandIn("TARNEL_PREVIEW_PARENT", parentArguments()),
                    "preview parent"});
-        ASSERT_TRUE(waitUntil(
+        ASSERT_TRUE(awaitWhileRunning(
+            *parent_,
             [&] {
-                return parent_->findWindow() && parent_->output().find('\n') != std::string::npos;
+                return parent_->findWindow() && parent_->output().find('\n') != std::string::npos
+                           ? ""
+                           : "the parent window did not open";
             },
             startTimeout))
-            << "the parent window did not open; it wrote: " << parent_->output()
-            << parent_->errors();
+            << "; it wrote: " << parent_->output() << parent_->errors();
         // Its C runtime writes the line's end as Windows does, CR LF.
         std::istringstream line(parent_->output());
         line >> handle_;
@@ -474,8 +466,10 @@ void PrintTo(const SettingsCall& row, std::ostream* out) {
 std::unique_ptr<Program> openDialog(const XServer& server,
                                     const std::vector<std::string>& arguments) {
     auto dialog = std::make_unique<Program>(server, testName(), saver(arguments, dialogTitle));
-    EXPECT_TRUE(waitUntil([&] { return dialog->findWindow(); }, startTimeout))
-        << "no window titled '" << dialogTitle << "'";
+    EXPECT_TRUE(awaitWhileRunning(
+        *dialog,
+        [&] { return dialog->findWindow() ? "" : "no window titled '" + dialogTitle + "'"; },
+        startTimeout));
     return dialog;
 }
 
@@ -707,7 +701,6 @@ void PrintTo(const BadSpeed& row, std::ostream* out) {
 // picture of the first rest to the first in which the ring has come down
 // to its place at the foot of the middle cone.
 struct FirstFlight {
-    bool landed = false;
     milliseconds took{0};
     int pictures = 0;  // different pictures, one after another
 };
@@ -725,32 +718,33 @@ constexpr int mostFramesASecond = 61;
 
 class BadStoredSpeed : public WithParent, public ::testing::WithParamInterface<BadSpeed> {
 protected:
-    FirstFlight watchFirstFlight() {
+    // Watches the first flight, up to keyTimeout, into the flight given.
+    ::testing::AssertionResult watchFirstFlight(FirstFlight& flight) {
         const View view{startingEye, previewSize.first, previewSize.second};
         const double reach = stack[ringCount - 1].radius + tubeRadius;
         const Rect place = screenBox(view, {pegXs[1] - reach, stack[0].height - tubeRadius, -reach},
                                      {pegXs[1] + reach, stack[0].height + tubeRadius, reach});
-        FirstFlight flight;
+        const char* const notYet =
+            "the first ring has not come down on the middle cone since the first rest";
         Frame last = grabFrame();
         auto stillAt = Clock::now();
-        const auto deadline = stillAt + keyTimeout;
-        while (Clock::now() < deadline) {
-            const auto before = Clock::now();
-            const Frame frame = grabFrame();
-            if (frame.empty() || frame == last) {
-                if (flight.pictures == 0) stillAt = before;
-                continue;
-            }
-            last = frame;
-            ++flight.pictures;
-            const std::vector<Colour> seen = colouredIn(frame, place).colours;
-            if (std::find(seen.begin(), seen.end(), Colour::Red) != seen.end()) {
-                flight.landed = true;
+        return awaitWhileRunning(
+            program(),
+            [&]() -> std::string {
+                const auto before = Clock::now();
+                const Frame frame = grabFrame();
+                if (frame.empty() || frame == last) {
+                    if (flight.pictures == 0) stillAt = before;
+                    return notYet;
+                }
+                last = frame;
+                ++flight.pictures;
+                const std::vector<Colour> seen = colouredIn(frame, place).colours;
+                if (std::find(seen.begin(), seen.end(), Colour::Red) == seen.end()) return notYet;
                 flight.took = std::chrono::duration_cast<milliseconds>(Clock::now() - stillAt);
-                break;
-            }
-        }
-        return flight;
+                return "";
+            },
+            keyTimeout);
     }
 };
 
@@ -762,9 +756,8 @@ TEST_P(BadStoredSpeed, IsFlownAtOne) {
         storeSpeed(server(), std::nullopt);
     }
     startProgram(saver({"/p", handle_}, "", previewSize));
-    const FirstFlight flight = watchFirstFlight();
-    ASSERT_TRUE(flight.landed) << "the first ring did not come down on the middle cone within "
-                               << keyTimeout.count() << " s of the first rest" << saveScreenshot();
+    FirstFlight flight;
+    ASSERT_TRUE(watchFirstFlight(flight)) << saveScreenshot();
     const milliseconds fewest{1000 * fewestFramesOfTheFirstFlight / mostFramesASecond};
     EXPECT_GE(flight.took.count(), fewest.count())
         << "the first flight took " << flight.took.count() << " ms, faster than speed 1 flies it";

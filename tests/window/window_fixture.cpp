@@ -59,6 +59,22 @@ std::string testName() {
     return name;
 }
 
+::testing::AssertionResult awaitWhileRunning(const Program& program,
+                                             const std::function<std::string()>& problem,
+                                             milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        const std::string wrong = problem();
+        if (wrong.empty()) return ::testing::AssertionSuccess();
+        const std::string ended = program.ending();
+        if (!ended.empty()) return ::testing::AssertionFailure() << wrong << ": " << ended;
+        if (Clock::now() > deadline) {
+            return ::testing::AssertionFailure() << "after " << timeout.count() << " ms: " << wrong;
+        }
+        std::this_thread::sleep_for(pollInterval);
+    }
+}
+
 void TarnelWindow::SetUpTestSuite() {
     server_ = new XServer;
 }
@@ -81,17 +97,23 @@ void TarnelWindow::startProgram(Launch launch) {
     program_ =
         std::make_unique<Program>(*server_, testName() + (launch.native ? "-native" : ""), launch);
     ASSERT_TRUE(program_->hasProcess());
-    ASSERT_TRUE(waitUntil([&] { return program_->findWindow(); }, startTimeout))
-        << (launch.windowSize
-                ? "no viewable window of " + std::to_string(launch.windowSize->first) + " × " +
-                      std::to_string(launch.windowSize->second)
-                : "no viewable window named " + launch.windowName);
+    const std::string window =
+        launch.windowSize ? "no viewable window of " + std::to_string(launch.windowSize->first) +
+                                " × " + std::to_string(launch.windowSize->second)
+                          : "no viewable window named " + launch.windowName;
+    ASSERT_TRUE(awaitWhileRunning(
+        *program_, [&] { return program_->findWindow() ? "" : window; }, startTimeout));
     program_->focus();
     // A compositor that has not yet activated the window drops the keys
     // typed at it, as a busy machine shows.
     if (windowManagerPlacesWindows()) {
-        ASSERT_TRUE(waitUntil([&] { return program_->isActive(); }, startTimeout))
-            << "the window manager did not make the window active";
+        ASSERT_TRUE(awaitWhileRunning(
+            *program_,
+            [&] {
+                return program_->isActive() ? ""
+                                            : "the window manager did not make the window active";
+            },
+            startTimeout));
     }
     // The program draws only once it has set up its key handler: once its
     // own picture shows, the keys typed reach it. A browser's blank window,
@@ -104,16 +126,16 @@ void TarnelWindow::startProgram(Launch launch) {
     // stands, the program's and the same in three grabs in a row.
     Frame before = grabFrame();
     int same = 0;
-    ASSERT_TRUE(waitUntil(
+    ASSERT_TRUE(awaitWhileRunning(
+        *program_,
         [&] {
             std::this_thread::sleep_for(settlePeriod);
             const Frame now = grabFrame();
             same = now == before && notTheProgramsPicture(now).empty() ? same + 1 : 0;
             before = now;
-            return same == 2;
+            return same == 2 ? "" : "the program's first picture did not stand still";
         },
-        startTimeout))
-        << "the program's first picture did not stand still";
+        startTimeout));
 }
 
 void TarnelWindow::TearDown() {
@@ -147,16 +169,10 @@ void TarnelWindow::typeKeys(const std::string& keys) {
 
 ::testing::AssertionResult TarnelWindow::awaitFrame(
     const std::function<std::string(const Frame&)>& mismatch, milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        const std::string problem = mismatch(grabFrame());
-        if (problem.empty()) return ::testing::AssertionSuccess();
-        if (Clock::now() > deadline) {
-            return ::testing::AssertionFailure()
-                   << "after " << timeout.count() << " ms: " << problem << saveScreenshot();
-        }
-        std::this_thread::sleep_for(pollInterval);
-    }
+    ::testing::AssertionResult seen = awaitWhileRunning(
+        *program_, [&] { return mismatch(grabFrame()); }, timeout);
+    if (!seen) seen << saveScreenshot();
+    return seen;
 }
 
 ::testing::AssertionResult TarnelWindow::awaitStack(int peg, milliseconds timeout,
@@ -201,6 +217,10 @@ void TarnelWindow::typeKeys(const std::string& keys) {
         if (!(frame == last)) {
             last = frame;
             lastChange = now;
+        }
+        const std::string ended = program_->ending();
+        if (!ended.empty()) {
+            return ::testing::AssertionFailure() << problem << ": " << ended << saveScreenshot();
         }
         const auto still = std::chrono::duration_cast<milliseconds>(now - lastChange);
         if (still > keyTimeout) {

@@ -39,6 +39,14 @@ FrameWidths frameWidths();
 // has its row's name after a slash, written as a dash.
 std::string testName();
 
+// Polls until the problem named is gone (an empty text), up to the timeout;
+// a failure says what was wrong last. Once the program has ended, no window
+// or picture of its can come, so the failure comes at once, saying too how
+// it ended and what it wrote.
+::testing::AssertionResult awaitWhileRunning(const Program& program,
+                                             const std::function<std::string()>& problem,
+                                             milliseconds timeout);
+
 class TarnelWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite();

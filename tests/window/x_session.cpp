@@ -78,6 +78,16 @@ std::string describeStatus(int status) {
     return "wait status " + std::to_string(status);
 }
 
+std::vector<std::string> commandIn(const char* variable,
+                                   const std::vector<std::string>& arguments) {
+    const char* text = std::getenv(variable);
+    std::vector<std::string> words;
+    std::istringstream split(text == nullptr ? "" : text);
+    for (std::string word; split >> word;) words.push_back(word);
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return words;
+}
+
 std::string readFile(const std::string& path) {
     const std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -260,11 +270,8 @@ Window viewableWindowSized(Display* display, std::pair<int, int> size) {
 // split at spaces, when it is set (another platform's program, through its
 // emulator), else, or when native is set, the program of this build.
 std::vector<std::string> programCommand(bool native) {
-    const char* command = std::getenv("TARNEL_COMMAND");
-    if (native || command == nullptr || *command == '\0') return {TARNEL_PROGRAM};
-    std::vector<std::string> words;
-    std::istringstream text(command);
-    for (std::string word; text >> word;) words.push_back(word);
+    const std::vector<std::string> words = commandIn("TARNEL_COMMAND", {});
+    if (native || words.empty()) return {TARNEL_PROGRAM};
     return words;
 }
 
@@ -472,6 +479,7 @@ Program::Program(const XServer& server, const std::string& name, const Launch& l
         command.insert(command.end(), {"-display", display});
         display.clear();
     }
+    for (const std::string& word : command) command_ += (command_.empty() ? "" : " ") + word;
     pid_ = spawn(command, {"DISPLAY=" + display, "MESA_DEBUG=1"}, outPath_, errPath_);
 }
 
@@ -493,8 +501,33 @@ bool Program::windowShown() const {
 
 std::optional<int> Program::awaitEnd(milliseconds timeout) {
     const std::optional<int> status = waitForExit(pid_, timeout);
-    if (status) pid_ = -1;
+    if (status) {
+        pid_ = -1;
+        status_ = status;
+    }
     return status;
+}
+
+std::string Program::ending() const {
+    std::optional<int> status = status_;
+    siginfo_t child{};
+    // WNOWAIT: the child stays to be waited for, by awaitEnd or close.
+    if (pid_ > 0 &&
+        waitid(P_PID, static_cast<id_t>(pid_), &child, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        child.si_pid == pid_) {
+        status = child.si_code == CLD_EXITED ? W_EXITCODE(child.si_status, 0)
+                                             : W_EXITCODE(0, child.si_status);
+    }
+    if (!status) return "";
+    std::string report =
+        "the program (" + command_ + ") has ended, with " + describeStatus(*status);
+    const std::string out = output();
+    const std::string err = errors();
+    if (out.empty() && err.empty()) return report + ", writing nothing";
+    if (!out.empty()) report += "; on stdout it wrote:\n" + out;
+    const std::string between = out.empty() ? "; " : "\n";
+    if (!err.empty()) report += between + "on stderr it wrote:\n" + err;
+    return report;
 }
 
 void Program::focus() {
@@ -535,11 +568,10 @@ std::optional<int> Program::close() {
     return status;
 }
 
-bool Program::running() {
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
-    std::cerr << "the program ended by itself: " << describeStatus(status) << "\n";
-    pid_ = -1;
+bool Program::running() const {
+    const std::string ended = ending();
+    if (ended.empty()) return true;
+    std::cerr << ended << "\n";
     return false;
 }
 

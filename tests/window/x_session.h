@@ -48,6 +48,9 @@ std::optional<int> waitForExit(pid_t pid, milliseconds timeout);
 void killAndReap(pid_t pid);
 std::string describeStatus(int status);
 std::string readFile(const std::string& path);
+// The words of the command that the environment variable holds, split at
+// spaces, then the arguments.
+std::vector<std::string> commandIn(const char* variable, const std::vector<std::string>& arguments);
 
 class Xvfb;
 
@@ -148,6 +151,9 @@ public:
 
     // Until it has been closed or seen to end.
     bool hasProcess() const { return pid_ > 0; }
+    // How it ended, once it has ended by itself: its command, its status and
+    // what it wrote; empty while it runs. Looking leaves it to be waited for.
+    std::string ending() const;
     // Looks for its viewable window: by default, the one named "tarnel".
     bool findWindow();
     // Its window, once found.
@@ -164,8 +170,8 @@ public:
     // Asks the program to close, as a window manager would, and waits for it to
     // end; kills it when it does not. The wait status when it ended by itself.
     std::optional<int> close();
-    // False, and says so, once the program has ended by itself.
-    bool running();
+    // False, and says how, once the program has ended by itself.
+    bool running() const;
     std::optional<Placement> placement() const;
     Frame grabFrame() const;
     // What the screen shows where the window stands.
@@ -186,7 +192,10 @@ private:
     Display* display_;
     Display* screen_;
     pid_t pid_ = -1;
+    // Its wait status, once it has been waited for and has ended.
+    std::optional<int> status_;
     Window window_ = 0;
+    std::string command_;
     std::string windowName_;
     std::optional<std::pair<int, int>> windowSize_;
     std::string outPath_, errPath_;
