@@ -63,7 +63,7 @@ TEST_P(EndedProgram, FailsTheWaitAtOnceWithItsStatusAndWhatItWrote) {
     for (const std::string& part :
          {neverSeen, "has ended, with " + GetParam().how, std::string("a line on stdout"),
           std::string("a line on stderr")}) {
-        EXPECT_NE(message.find(part), std::string::npos)
+        EXPECT_TRUE(message.find(part) != std::string::npos)
             << "the failure does not say '" << part << "': " << message;
     }
 }
