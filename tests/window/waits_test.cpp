@@ -5,6 +5,7 @@
 // starts tests/window/ending_program.cpp's program (the words split at
 // spaces): natively, or a Windows build's under Wine, where
 // TARNEL_CRASH_ENDING says how a crash ends.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <ostream>
 #include <string>
 
+#include "frame.h"
 #include "window_fixture.h"
 #include "x_session.h"
 
@@ -75,6 +77,34 @@ INSTANTIATE_TEST_SUITE_P(Endings, EndedProgram,
                          [](const ::testing::TestParamInfo<Ending>& row) {
                              return row.param.name;
                          });
+
+// The fixture's own waits, which every window test meets: the start of a
+// program that ends without a window fails at once, and so does a wait for
+// its picture. Their failures are caught here, to be looked at.
+TEST_F(Waits, OfTheFixtureFailAtOnceForAProgramThatEnds) {
+    ::testing::TestPartResultArray failures;
+    ::testing::AssertionResult picture = ::testing::AssertionSuccess();
+    const auto start = Clock::now();
+    {
+        const ::testing::ScopedFakeTestPartResultReporter caught(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        startProgram(endingProgram("3"));
+        picture = awaitFrame([](const Frame&) { return neverSeen; }, startTimeout);
+        closeProgram();
+    }
+    const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+    EXPECT_LT(took.count(), milliseconds(startTimeout).count())
+        << "the start and the wait for a picture together ran to the limit of one";
+    ASSERT_GT(failures.size(), 0) << "the start of a program that ends without a window passed";
+    const ::testing::TestPartResult& first = failures.GetTestPartResult(0);
+    EXPECT_TRUE(first.fatally_failed()) << "the start went on: " << first.message();
+    const std::string ended = "has ended, with exit status 3; on stdout it wrote:";
+    for (const std::string& failure :
+         {std::string(first.message()), std::string(picture.message())}) {
+        EXPECT_TRUE(failure.find(ended) != std::string::npos)
+            << "the failure does not say '" << ended << "': " << failure;
+    }
+}
 
 TEST_F(Waits, GoOnToTheirLimitWhileTheProgramRuns) {
     const Program program(server(), testName(), endingProgram("stay"));
