@@ -270,7 +270,7 @@ Window viewableWindowSized(Display* display, std::pair<int, int> size) {
 // split at spaces, when it is set (another platform's program, through its
 // emulator), else, or when native is set, the program of this build.
 std::vector<std::string> programCommand(bool native) {
-    const std::vector<std::string> words = commandIn("TARNEL_COMMAND", {});
+    std::vector<std::string> words = commandIn("TARNEL_COMMAND", {});
     if (native || words.empty()) return {TARNEL_PROGRAM};
     return words;
 }
