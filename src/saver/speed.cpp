@@ -113,8 +113,9 @@ double nearestDouble(const std::string& digits, std::int64_t exponent) {
     if (digits.empty() || length + exponent < -300) return 0.0;
     if (length + exponent > 309) return std::numeric_limits<double>::infinity();
     Natural numerator(0);
-    for (const char digit : digits)
+    for (const char digit : digits) {
         numerator.multiplyAdd(10, static_cast<std::uint32_t>(digit - '0'));
+    }
     Natural denominator(1);
     numerator.timesPowerOfTen(exponent);
     denominator.timesPowerOfTen(-exponent);
@@ -143,67 +144,101 @@ double nearestDouble(const std::string& digits, std::int64_t exponent) {
 
 namespace {
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // The decimal that is the whole text, to the nearest double: a sign or none,
 // digits with one point among them or none, and an exponent (e or E, a sign
 // or none, digits) or none. What strtod reads but for its hexadecimal, its
 // infinities and NaNs and its leading blanks: none of them a speed.
-std::optional<double> decimal(const std::string& text) {
-    std::size_t at = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++at;
-    std::string digits;
-    std::int64_t exponent = 0;
-    bool anyDigit = false;
-    bool point = false;
-    bool cutNonZero = false;
-    for (; at < text.size() && (isDigit(text[at]) || (text[at] == '.' && !point)); ++at) {
-        if (text[at] == '.') {
-            point = true;
-            continue;
+class DecimalReader {
+public:
+    explicit DecimalReader(const std::string& text) : text_(text) {}
+
+    std::optional<double> whole() {
+        const bool negative = takeSign();
+        if (!takeSignificand()) return {};
+        if ((take('e') || take('E')) && !takeExponent()) return {};
+        if (at_ != text_.size()) return {};
+        const double magnitude = nearestDouble(digits_, exponent_);
+        return negative ? -magnitude : magnitude;
+    }
+
+private:
+    bool take(char c) {
+        if (at_ == text_.size() || text_[at_] != c) return false;
+        ++at_;
+        return true;
+    }
+
+    [[nodiscard]] bool digitNext() const {
+        return at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9';
+    }
+
+    // A sign or none: whether it is a minus.
+    bool takeSign() {
+        if (take('-')) return true;
+        take('+');
+        return false;
+    }
+
+    // Digits with one point among them or none: whether there was a digit.
+    bool takeSignificand() {
+        bool anyDigit = false;
+        bool point = false;
+        for (;;) {
+            if (!point && take('.')) {
+                point = true;
+            } else if (digitNext()) {
+                anyDigit = true;
+                addDigit(text_[at_++], point);
+            } else {
+                break;
+            }
         }
-        anyDigit = true;
-        // Leading zeros only move the point; digits past those kept only
-        // count for their place and for being other than 0.
-        if (digits.empty() && text[at] == '0') {
-            if (point) --exponent;
-        } else if (digits.size() < keptDigits) {
-            digits += text[at];
-            if (point) --exponent;
+        if (cutNonZero_) {
+            digits_ += '1';
+            --exponent_;
+        }
+        return anyDigit;
+    }
+
+    // Leading zeros only move the point; digits past those kept only count
+    // for their place and for being other than 0.
+    void addDigit(char digit, bool afterPoint) {
+        if (digits_.empty() && digit == '0') {
+            if (afterPoint) --exponent_;
+        } else if (digits_.size() < keptDigits) {
+            digits_ += digit;
+            if (afterPoint) --exponent_;
         } else {
-            cutNonZero = cutNonZero || text[at] != '0';
-            if (!point) ++exponent;
+            cutNonZero_ = cutNonZero_ || digit != '0';
+            if (!afterPoint) ++exponent_;
         }
     }
-    if (!anyDigit) return {};
-    if (cutNonZero) {
-        digits += '1';
-        --exponent;
-    }
-    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-        ++at;
-        const bool down = at < text.size() && text[at] == '-';
-        if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
-        if (at == text.size() || !isDigit(text[at])) return {};
+
+    // A sign or none, then digits: whether there were digits.
+    bool takeExponent() {
+        const bool down = takeSign();
+        if (!digitNext()) return false;
         std::int64_t written = 0;
-        for (; at < text.size() && isDigit(text[at]); ++at) {
-            if (written < largestExponent) written = written * 10 + (text[at] - '0');
+        while (digitNext()) {
+            const int digit = text_[at_++] - '0';
+            if (written < largestExponent) written = written * 10 + digit;
         }
-        exponent += down ? -written : written;
+        exponent_ += down ? -written : written;
+        return true;
     }
-    if (at != text.size()) return {};
-    const double magnitude = nearestDouble(digits, exponent);
-    return negative ? -magnitude : magnitude;
-}
+
+    const std::string& text_;
+    std::size_t at_ = 0;
+    std::string digits_;         // the significant digits kept
+    std::int64_t exponent_ = 0;  // the power of ten that the digits are times
+    bool cutNonZero_ = false;    // whether a digit not kept was other than 0
+};
 
 }  // namespace
 
 SaverSpeed readSpeed(const std::string& text) {
     SaverSpeed speed;
-    const std::optional<double> value = decimal(text);
+    const std::optional<double> value = DecimalReader(text).whole();
     // Beyond the largest double is no number, as strtod's infinity is none.
     if (!value || !std::isfinite(*value)) {
         speed.reading = SpeedReading::NoNumber;
