@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
-#include <map>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -155,30 +154,34 @@ JoinedStrips torus(double innerRadius, double outerRadius, int sides, int rings)
     return strips;
 }
 
-// A shape's sizes and counts of subdivisions.
+// A shape's sizes and counts of subdivisions, and its strips for them.
 using ShapeKey = std::tuple<double, double, int, int>;
+struct MadeShape {
+    ShapeKey key;
+    JoinedStrips strips;
+};
 
 // The shape that make gives for these sizes and counts, made the first time
 // they are asked for and kept: a scene draws the same few shapes every frame.
 template <typename Make>
-const JoinedStrips& made(std::map<ShapeKey, JoinedStrips>& shapes, Make make, double size1,
-                         double size2, int count1, int count2) {
+const JoinedStrips& made(std::vector<MadeShape>& shapes, Make make, double size1, double size2,
+                         int count1, int count2) {
     const ShapeKey key{size1, size2, count1, count2};
-    auto found = shapes.find(key);
-    if (found == shapes.end()) {
-        found = shapes.emplace(key, make(size1, size2, count1, count2)).first;
+    for (const MadeShape& shape : shapes) {
+        if (shape.key == key) return shape.strips;
     }
-    return found->second;
+    shapes.push_back({key, make(size1, size2, count1, count2)});
+    return shapes.back().strips;
 }
 
 }  // namespace
 
 void drawSolidCone(double base, double height, int slices, int stacks) {
-    static std::map<ShapeKey, JoinedStrips> cones;
+    static std::vector<MadeShape> cones;
     made(cones, cone, base, height, slices, stacks).draw();
 }
 
 void drawSolidTorus(double innerRadius, double outerRadius, int sides, int rings) {
-    static std::map<ShapeKey, JoinedStrips> tori;
+    static std::vector<MadeShape> tori;
     made(tori, torus, innerRadius, outerRadius, sides, rings).draw();
 }
