@@ -348,15 +348,15 @@ TEST(SpeedText, ReadsAsTheNearestDoubleInTheRangeOrSaysWhatItIs) {
         {"\r2", none, 0.0},
         {std::string("2\0", 2), none, 0.0},
     };
-    for (const WrittenSpeed& speed : speeds) {
-        const SaverSpeed read = readSpeed(speed.text);
+    for (const WrittenSpeed& written : speeds) {
+        const SaverSpeed read = readSpeed(written.text);
         const std::string shown =
-            speed.text.size() > 60 ? speed.text.substr(0, 60) + "..." : speed.text;
-        EXPECT_STREQ(described(read.reading), described(speed.reading)) << "'" << shown << "'";
-        if (speed.reading != SpeedReading::InRange) continue;
+            written.text.size() > 60 ? written.text.substr(0, 60) + "..." : written.text;
+        EXPECT_STREQ(described(read.reading), described(written.reading)) << "'" << shown << "'";
+        if (written.reading != SpeedReading::InRange) continue;
         std::ostringstream values;
-        values << std::hexfloat << read.value << ", not " << speed.value;
-        EXPECT_EQ(read.value, speed.value) << "'" << shown << "' reads as " << values.str();
+        values << std::hexfloat << read.value << ", not " << written.value;
+        EXPECT_EQ(read.value, written.value) << "'" << shown << "' reads as " << values.str();
     }
 }
 
