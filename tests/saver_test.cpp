@@ -6,13 +6,17 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <ios>
 #include <ratio>
+#include <sstream>
+#include <string>
 #include <tuple>
 #include <vector>
 
 #include "animation/animation.h"
 #include "puzzle/puzzle.h"
 #include "saver/pacing.h"
+#include "saver/speed.h"
 #include "shell/keyboard.h"
 #include "test_support.h"
 
@@ -240,6 +244,120 @@ TEST(FramePace, ALateFrameIsNotMadeUpFor) {
     std::vector<double> missing = display(60, 120);
     missing.erase(missing.begin() + 60);
     EXPECT_EQ(tickingFrames(missing).size(), 119U) << "every frame but the one missed, once";
+}
+
+// A speed as written, how it reads and, where it is in the range, the
+// double it reads as: the one nearest to the decimal, the nearer even one
+// where it is halfway, as the C library's strtod gives. Each worked out by
+// hand, in hexadecimal: the significand's 52 bits after the point, and the
+// power of two.
+struct WrittenSpeed {
+    std::string text;
+    SpeedReading reading;
+    double value;
+};
+
+const char* described(SpeedReading reading) {
+    switch (reading) {
+    case SpeedReading::InRange: return "in the range";
+    case SpeedReading::NoNumber: return "no number";
+    case SpeedReading::OutOfRange: return "out of the range";
+    }
+    return "unknown";
+}
+
+// 1 + 2^-53, halfway between 1 and the next double, 1 + 2^-52, written out
+// whole: 2^-53 is 5^53 / 10^53.
+const std::string halfwayAboveOne = "1.00000000000000011102230246251565404236316680908203125";
+// Far more digits than a double or a point halfway between two could have.
+const std::string manyZeros(900, '0');
+
+TEST(SpeedText, ReadsAsTheNearestDoubleInTheRangeOrSaysWhatItIs) {
+    constexpr SpeedReading in = SpeedReading::InRange;
+    constexpr SpeedReading none = SpeedReading::NoNumber;
+    constexpr SpeedReading out = SpeedReading::OutOfRange;
+    const WrittenSpeed speeds[] = {
+        {"1", in, 1.0},
+        {"0.5", in, 0.5},
+        {"20", in, 20.0},
+        {"+2", in, 2.0},
+        {".5", in, 0.5},
+        {"5.", in, 5.0},
+        {"0000.50000", in, 0.5},
+        {"1e1", in, 10.0},
+        {"1E+1", in, 10.0},
+        {"15e-1", in, 1.5},
+        {"0.015e2", in, 1.5},
+        // 3.3 is 1.65 × 2; 0.65 in hexadecimal is 0.a666..., the 14th
+        // digit a 6, below half: rounded down.
+        {"3.3", in, 0x1.a666666666666p+1},
+        // 19.9 is 1.24375 × 16: 0.24375 is 0.3e666..., rounded down.
+        {"19.9", in, 0x1.3e66666666666p+4},
+        // At the half the even one, 1; past it or short of it by a last
+        // digit, the nearer one.
+        {halfwayAboveOne, in, 1.0},
+        {"1.00000000000000011102230246251565404236316680908203126", in, 0x1.0000000000001p+0},
+        {"1.00000000000000011102230246251565404236316680908203124", in, 1.0},
+        // 1 + 3 × 2^-53: halfway between 1 + 2^-52 and 1 + 2^-51, the even one.
+        {"1.00000000000000033306690738754696212708950042724609375", in, 0x1.0000000000002p+0},
+        // The half, then nothing but zeros; then a 1 after 900 zeros.
+        {halfwayAboveOne + manyZeros, in, 1.0},
+        {halfwayAboveOne + manyZeros + "1", in, 0x1.0000000000001p+0},
+        {"5" + manyZeros + "e-900", in, 5.0},
+        {"0." + manyZeros + "2e901", in, 2.0},
+        // Next to the ends of the range: below 0.5 by less than half the
+        // step down to the next double, 2^-54, is 0.5; by more, below it.
+        {"0.49999999999999999999", in, 0.5},
+        {"0.49999999999999997", out, 0.0},
+        {"20.000000000000000001", in, 20.0},
+        // Above 20 by more than half its step, 2^-48, which is 3.6e-15.
+        {"20.000000000000004", out, 0.0},
+        {"0.49", out, 0.0},
+        {"20.01", out, 0.0},
+        {"0", out, 0.0},
+        {"-0", out, 0.0},
+        {"-1", out, 0.0},
+        {"1e-400", out, 0.0},
+        {"1e-99999999999999999999", out, 0.0},
+        {"0e99999999999999999999", out, 0.0},
+        // The largest double, and above the half past it, where strtod's
+        // answer is infinity: (2^1024 - 2^970) is 1.7976931348623158079e308.
+        {"1.7976931348623157e308", out, 0.0},
+        {"1.7976931348623159e308", none, 0.0},
+        {"1e309", none, 0.0},
+        {"1e99999999999999999999", none, 0.0},
+        // No decimal: none of strtod's other forms, nothing round it.
+        {"", none, 0.0},
+        {"abc", none, 0.0},
+        {".", none, 0.0},
+        {"e1", none, 0.0},
+        {"1e", none, 0.0},
+        {"1e+", none, 0.0},
+        {"1.5.2", none, 0.0},
+        {"1,5", none, 0.0},
+        {"--1", none, 0.0},
+        {"+-1", none, 0.0},
+        {"1e1.5", none, 0.0},
+        {"0x10", none, 0.0},
+        {"0x1p3", none, 0.0},
+        {"inf", none, 0.0},
+        {"nan", none, 0.0},
+        {" 2", none, 0.0},
+        {"2 ", none, 0.0},
+        {"\v2", none, 0.0},
+        {"\r2", none, 0.0},
+        {std::string("2\0", 2), none, 0.0},
+    };
+    for (const WrittenSpeed& written : speeds) {
+        const SaverSpeed read = readSpeed(written.text);
+        const std::string shown =
+            written.text.size() > 60 ? written.text.substr(0, 60) + "..." : written.text;
+        EXPECT_STREQ(described(read.reading), described(written.reading)) << "'" << shown << "'";
+        if (written.reading != SpeedReading::InRange) continue;
+        std::ostringstream values;
+        values << std::hexfloat << read.value << ", not " << written.value;
+        EXPECT_EQ(read.value, written.value) << "'" << shown << "' reads as " << values.str();
+    }
 }
 
 }  // namespace

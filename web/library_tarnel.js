@@ -6,8 +6,11 @@ mergeInto(LibraryManager.library, {
   // The material's ambient and diffuse colours follow glColor while
   // GL_COLOR_MATERIAL is on, as they do on the desktop; Emscripten's
   // emulation ignores both. The emulation replaces glEnable and glDisable
-  // when it starts, so they are wrapped after it; its glColor3f calls
-  // glColor4f by its other name, emscripten_glColor4f, where it has one.
+  // when it starts, so they are wrapped after it: it is started here if it
+  // has not been yet, as its own start-up does, since the order of the
+  // libraries' start-up code follows which GL calls the program makes. Its
+  // glColor3f calls glColor4f by its other name, emscripten_glColor4f,
+  // where it has one.
   $tarnelColourMaterial__deps: ['$GLEmulation', '$GLImmediate', 'glEnable', 'glDisable', 'glColor4f'],
   $tarnelColourMaterial__postset: 'tarnelColourMaterial.wrap();',
   $tarnelColourMaterial: {
@@ -21,6 +24,7 @@ mergeInto(LibraryManager.library, {
       if (tarnelColourMaterial.diffuse) GLEmulation.materialDiffuse.set(colour);
     },
     wrap: function() {
+      if (!GLEmulation.hasRunInit) GLEmulation.init();
       var enable = _glEnable, disable = _glDisable, colour = _glColor4f;
       _glEnable = function(cap) {
         if (cap != 0xB57 /* GL_COLOR_MATERIAL */) return enable(cap);

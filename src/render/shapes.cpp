@@ -5,17 +5,20 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
-#include <initializer_list>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 namespace {
 
+// GL reads these from the vertex arrays, not the program.
 struct Vector {
+    // cppcheck-suppress unusedStructMember
     float x, y, z;
 };
 
-// A point of a surface and the surface's unit normal there.
+// A point of a surface and the surface's unit normal there, as the vertex
+// arrays hold them: three floats of position, then three of normal.
 struct SurfacePoint {
     Vector position;
     Vector normal;
@@ -44,23 +47,46 @@ Circle circle(int n) {
     return result;
 }
 
-// One triangle strip between two rows of as many points: pair by pair along
-// them, then their first pair again to close it.
-void drawClosedStrip(const Row& first, const Row& second) {
-    glBegin(GL_TRIANGLE_STRIP);
-    for (std::size_t i = 0; i <= first.size(); ++i) {
-        for (const SurfacePoint& point : {first[i % first.size()], second[i % second.size()]}) {
-            glNormal3f(point.normal.x, point.normal.y, point.normal.z);
-            glVertex3f(point.position.x, point.position.y, point.position.z);
+// A shape's triangle strips, one after another in one strip, so that one
+// draw call draws them all. Between two strips the last point of the one and
+// the first of the next are given twice: the four triangles that join them
+// each have two corners in one place, so they cover no pixel. Every strip
+// here has an even number of points, and so does each join, so every strip's
+// triangles keep the winding they have on their own.
+class JoinedStrips {
+public:
+    // A strip between two rows of as many points: pair by pair along them,
+    // then their first pair again to close it.
+    void addClosedStrip(const Row& first, const Row& second) {
+        if (!points_.empty()) {
+            points_.push_back(points_.back());
+            points_.push_back(first.front());
+        }
+        for (std::size_t i = 0; i <= first.size(); ++i) {
+            points_.push_back(first[i % first.size()]);
+            points_.push_back(second[i % second.size()]);
         }
     }
-    glEnd();
-}
 
-}  // namespace
+    void draw() const {
+        if (points_.empty()) return;
+        const auto stride = static_cast<GLsizei>(sizeof(SurfacePoint));
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glVertexPointer(3, GL_FLOAT, stride, &points_.front().position);
+        glNormalPointer(GL_FLOAT, stride, &points_.front().normal);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(points_.size()));
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+    }
 
-void drawSolidCone(double base, double height, int slices, int stacks) {
-    if (slices < 1 || stacks < 1) return;
+private:
+    std::vector<SurfacePoint> points_;
+};
+
+JoinedStrips cone(double base, double height, int slices, int stacks) {
+    JoinedStrips strips;
+    if (slices < 1 || stacks < 1) return strips;
     const float baseRadius = static_cast<float>(base);
     const float top = static_cast<float>(height);
     const Circle round = circle(-slices);
@@ -72,7 +98,7 @@ void drawSolidCone(double base, double height, int slices, int stacks) {
     for (int j = 0; j < slices; ++j) {
         rim.push_back({{round.cos[j] * baseRadius, round.sin[j] * baseRadius, 0.0f}, down});
     }
-    drawClosedStrip(centre, rim);
+    strips.addClosedStrip(centre, rim);
 
     // The side's normal leans away from the axis as the side leans towards
     // it: its parts out from the axis and up it.
@@ -98,13 +124,15 @@ void drawSolidCone(double base, double height, int slices, int stacks) {
         z += zStep;
         radius -= radiusStep;
         Row above = sideRow(z, radius);
-        drawClosedStrip(below, above);
+        strips.addClosedStrip(below, above);
         below = std::move(above);
     }
+    return strips;
 }
 
-void drawSolidTorus(double innerRadius, double outerRadius, int sides, int rings) {
-    if (sides < 2 || rings < 2) return;
+JoinedStrips torus(double innerRadius, double outerRadius, int sides, int rings) {
+    JoinedStrips strips;
+    if (sides < 2 || rings < 2) return strips;
     const float tubeRadius = static_cast<float>(innerRadius);
     const float centreRadius = static_cast<float>(outerRadius);
     const Circle aroundAxis = circle(rings);
@@ -122,5 +150,38 @@ void drawSolidTorus(double innerRadius, double outerRadius, int sides, int rings
         }
     }
     // One strip between each side and the next, all the way round the axis.
-    for (int i = 0; i < sides; ++i) drawClosedStrip(sideRows[i], sideRows[(i + 1) % sides]);
+    for (int i = 0; i < sides; ++i) strips.addClosedStrip(sideRows[i], sideRows[(i + 1) % sides]);
+    return strips;
+}
+
+// A shape's sizes and counts of subdivisions, and its strips for them.
+using ShapeKey = std::tuple<double, double, int, int>;
+struct MadeShape {
+    ShapeKey key;
+    JoinedStrips strips;
+};
+
+// The shape that make gives for these sizes and counts, made the first time
+// they are asked for and kept: a scene draws the same few shapes every frame.
+template <typename Make>
+const JoinedStrips& made(std::vector<MadeShape>& shapes, Make make, double size1, double size2,
+                         int count1, int count2) {
+    const ShapeKey key{size1, size2, count1, count2};
+    for (const MadeShape& shape : shapes) {
+        if (shape.key == key) return shape.strips;
+    }
+    shapes.push_back({key, make(size1, size2, count1, count2)});
+    return shapes.back().strips;
+}
+
+}  // namespace
+
+void drawSolidCone(double base, double height, int slices, int stacks) {
+    static std::vector<MadeShape> cones;
+    made(cones, cone, base, height, slices, stacks).draw();
+}
+
+void drawSolidTorus(double innerRadius, double outerRadius, int sides, int rings) {
+    static std::vector<MadeShape> tori;
+    made(tori, torus, innerRadius, outerRadius, sides, rings).draw();
 }

@@ -1,8 +1,10 @@
 // GLUT's solid cone and torus for a program with no GLUT of its own, drawn
 // as freeglut 3.4 draws them: the same vertices and normals, computed in the
 // same float steps, in the same triangle strips in the same order, so that
-// the picture is the desktop's. In immediate mode, one strip to a
-// glBegin/glEnd, a normal given with every vertex.
+// the picture is the desktop's. Each shape's strips are made once, for each
+// set of sizes and counts, into one vertex array of positions and normals,
+// and drawn with one glDrawArrays: its strips joined by triangles that cover
+// no pixel.
 #pragma once
 
 // The cone stands on its base, centred on the origin in the z = 0 plane, and

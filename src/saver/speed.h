@@ -9,7 +9,7 @@ constexpr double fastestSpeed = 20.0;
 
 enum class SpeedReading {
     InRange,
-    NoNumber,    // not the whole text a finite number
+    NoNumber,    // not the whole text a decimal, or one beyond the largest double
     OutOfRange,  // a number outside slowestSpeed to fastestSpeed
 };
 
@@ -18,5 +18,8 @@ struct SaverSpeed {
     SpeedReading reading = SpeedReading::InRange;
 };
 
-// The whole text as a speed: a finite number, no blanks, in the range.
+// The whole text as a speed: a decimal, read to the nearest double as the C
+// library's strtod reads it, in the range. A sign or none, digits with one
+// point among them or none, an exponent (e or E, a sign or none, digits) or
+// none; no blanks, no hexadecimal, no infinity or NaN.
 SaverSpeed readSpeed(const std::string& text);
