@@ -153,21 +153,23 @@ class XfceSpeedSlider(XfceSaver):
         """The installed saver with the entry's command and these arguments,
         as xfce4-screensaver adds them, shows tarnel's first picture, then
         plays on, and ends with status 0 on SIGTERM."""
-        saver = subprocess.Popen([*ENTRY_COMMAND, *arguments.split()], env=self.environment,
-                                 stderr=subprocess.PIPE, text=True)
-        self.addCleanup(lambda: saver.poll() is None and saver.kill())
-        screen_file = "xfce4-screensaver-" + arguments.replace(" ", "").strip("-") + ".png"
-        try:
-            wait_for_screen(expected, screen_file, f"with {arguments}")
-            wait_for(f"the saver with {arguments} playing on from its first picture",
-                     lambda: not same(expected, window_picture("root")), seconds=60, every=0.2)
-        finally:
-            if saver.poll() is not None:
-                print(f"the saver with {arguments} ended with status {saver.returncode}: {saver.stderr.read()}",
-                      file=sys.stderr)
-        saver.send_signal(signal.SIGTERM)
-        self.assertEqual(saver.wait(timeout=30), 0, f"the saver with {arguments} ended after SIGTERM")
-        self.assertEqual(saver.stderr.read(), "", f"the saver with {arguments} wrote to stderr")
+        name = "tarnel-saver" + arguments.replace(" ", "")
+        with open(name + ".stderr", "w+") as errors:
+            saver = subprocess.Popen([*ENTRY_COMMAND, *arguments.split()], env=self.environment, stderr=errors)
+            self.addCleanup(lambda: saver.poll() is None and saver.kill())
+            try:
+                wait_for_screen(expected, name + ".png", f"with {arguments}")
+                wait_for(f"the saver with {arguments} playing on from its first picture",
+                         lambda: not same(expected, window_picture("root")), seconds=60, every=0.2)
+            finally:
+                if saver.poll() is not None:
+                    errors.seek(0)
+                    print(f"the saver with {arguments} ended with status {saver.returncode}: {errors.read()}",
+                          file=sys.stderr)
+            saver.send_signal(signal.SIGTERM)
+            self.assertEqual(saver.wait(timeout=30), 0, f"the saver with {arguments} ended after SIGTERM")
+            errors.seek(0)
+            self.assertEqual(errors.read(), "", f"the saver with {arguments} wrote to stderr")
 
 
 class ReleaseWithoutXfceSaver(unittest.TestCase):
