@@ -32,15 +32,13 @@ Usage: xfce4_screensaver_test.py CMAKE BUILD_DIR PROGRAM [unittest arguments]
 
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "xscreensaver"))
-from installed_saver import SAVER_PATH, DesktopSaver, in_private_mounts, wait_for_screen  # noqa: E402
-from web_helpers import (TOOL_TIMEOUT, find_window, geometry, native_picture, run, same, stop,  # noqa: E402
-                         wait_for, window_picture)
+from installed_saver import SAVER_PATH, DesktopSaver, in_private_mounts, plays  # noqa: E402
+from web_helpers import TOOL_TIMEOUT, find_window, geometry, native_picture, run, stop  # noqa: E402
 
 DAEMON = "xfce4-screensaver"
 if __name__ == "__main__" and shutil.which(DAEMON):
@@ -146,30 +144,8 @@ class XfceSpeedSlider(XfceSaver):
         expected = native_picture(self.PROGRAM, (self.WIDTH, self.HEIGHT))
         for arguments in sorted(written, key=lambda words: int(words.split()[-1])):
             with self.subTest(arguments=arguments):
-                self.plays(expected, arguments)
+                plays(self, [*ENTRY_COMMAND, *arguments.split()], self.environment, expected)
         self.activate_and_check(expected, [*ENTRY_COMMAND, *LOW_END.split()], "xfce4-screensaver-low-end.png")
-
-    def plays(self, expected, arguments):
-        """The installed saver with the entry's command and these arguments,
-        as xfce4-screensaver adds them, shows tarnel's first picture, then
-        plays on, and ends with status 0 on SIGTERM."""
-        name = "tarnel-saver" + arguments.replace(" ", "")
-        with open(name + ".stderr", "w+") as errors:
-            saver = subprocess.Popen([*ENTRY_COMMAND, *arguments.split()], env=self.environment, stderr=errors)
-            self.addCleanup(lambda: saver.poll() is None and saver.kill())
-            try:
-                wait_for_screen(expected, name + ".png", f"with {arguments}")
-                wait_for(f"the saver with {arguments} playing on from its first picture",
-                         lambda: not same(expected, window_picture("root")), seconds=60, every=0.2)
-            finally:
-                if saver.poll() is not None:
-                    errors.seek(0)
-                    print(f"the saver with {arguments} ended with status {saver.returncode}: {errors.read()}",
-                          file=sys.stderr)
-            saver.send_signal(signal.SIGTERM)
-            self.assertEqual(saver.wait(timeout=30), 0, f"the saver with {arguments} ended after SIGTERM")
-            errors.seek(0)
-            self.assertEqual(errors.read(), "", f"the saver with {arguments} wrote to stderr")
 
 
 class ReleaseWithoutXfceSaver(unittest.TestCase):

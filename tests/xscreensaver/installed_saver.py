@@ -92,14 +92,48 @@ def wait_for_screen(expected, screen_file, what, seconds=60):
 PRIVATE_MOUNTS = "TARNEL_PRIVATE_MOUNTS"
 
 
-def in_private_mounts():
+def in_private_mounts(user_map="--map-root-user"):
     """Runs this script again, once, in a mount namespace of its own (with a
-    user namespace of its own when not root)."""
+    user namespace of its own when not root, where the user is root, or with
+    --map-current-user the user it is)."""
     if PRIVATE_MOUNTS in os.environ:
         return
-    user = [] if os.geteuid() == 0 else ["--user", "--map-root-user"]
+    user = [] if os.geteuid() == 0 else ["--user", user_map]
     os.execvpe("unshare", ["unshare", *user, "--mount", "--propagation", "private", sys.executable, *sys.argv],
                dict(os.environ, **{PRIVATE_MOUNTS: "1"}))
+
+
+def mount_over_system(test, root, folder):
+    """Mounts the scratch root's folder over the system's, which must be
+    there, until the test case ends."""
+    system_folder = "/" + folder
+    test.assertTrue(os.path.isdir(system_folder), f"no {system_folder} to mount the installed one over")
+    subprocess.run(["mount", "--bind", os.path.join(root, folder), system_folder], check=True, timeout=TOOL_TIMEOUT)
+    # The next test case's mount goes over the system's folder again.
+    test.addCleanup(subprocess.run, ["umount", system_folder], check=True, timeout=TOOL_TIMEOUT)
+
+
+def plays(test, command, environment, expected):
+    """The installed saver, run with command, shows expected on the whole
+    screen, then plays on from it, and ends with status 0 on SIGTERM,
+    printing nothing. Its last screen and its stderr are kept in files
+    named after its options."""
+    name = "tarnel-saver" + "".join(command[1:])
+    with open(name + ".stderr", "w+") as errors:
+        saver = subprocess.Popen(command, env=environment, stderr=errors)
+        test.addCleanup(lambda: saver.poll() is None and saver.kill())
+        try:
+            wait_for_screen(expected, name + ".png", f"with {name}")
+            wait_for(f"the saver with {name} playing on from its first picture",
+                     lambda: not same(expected, window_picture("root")), seconds=60, every=0.2)
+        finally:
+            if saver.poll() is not None:
+                errors.seek(0)
+                print(f"the saver with {name} ended with status {saver.returncode}: {errors.read()}", file=sys.stderr)
+        saver.send_signal(signal.SIGTERM)
+        test.assertEqual(saver.wait(timeout=30), 0, f"the saver with {name} ended after SIGTERM")
+        errors.seek(0)
+        test.assertEqual(errors.read(), "", f"the saver with {name} wrote to stderr")
 
 
 class DesktopSaver(unittest.TestCase):
@@ -124,12 +158,7 @@ class DesktopSaver(unittest.TestCase):
         self.assertTrue(os.path.isfile(os.path.join(self.root, ENTRY_PATH)),
                         f"the install put no entry at {ENTRY_PATH}")
         for folder in self.FOLDERS:
-            system_folder = "/" + folder
-            self.assertTrue(os.path.isdir(system_folder), f"no {system_folder} to mount the installed one over")
-            subprocess.run(["mount", "--bind", os.path.join(self.root, folder), system_folder], check=True,
-                           timeout=TOOL_TIMEOUT)
-            # The next test case's mount goes over the system's folder again.
-            self.addCleanup(subprocess.run, ["umount", system_folder], check=True, timeout=TOOL_TIMEOUT)
+            mount_over_system(self, self.root, folder)
         # A saver that outlived a failing test goes with it.
         self.addCleanup(lambda: [os.kill(pid, signal.SIGKILL) for pid in saver_processes(self.saver)])
 
