@@ -41,7 +41,6 @@ SCREEN_FILE = "mate-screensaver-screen.png"
 
 
 class MateScreensaver(DesktopSaver):
-    CMAKE, BUILD_DIR, PROGRAM = sys.argv[1:4]
     DESKTOP = "MATE"
     COMMAND = "mate-screensaver-command"
 

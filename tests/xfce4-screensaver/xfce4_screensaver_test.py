@@ -62,7 +62,6 @@ KNOB_AT_LOW_END = (93, 87)
 
 
 class XfceSaver(DesktopSaver):
-    CMAKE, BUILD_DIR, PROGRAM = sys.argv[1:4]
     DESKTOP = "XFCE"
     COMMAND = "xfce4-screensaver-command"
 

@@ -144,9 +144,11 @@ class DesktopSaver(unittest.TestCase):
     its own, on a D-Bus session bus of its own, with XDG_CURRENT_DESKTOP
     DESKTOP, for the saver reads the entries marked for its desktop, and
     none of the accessibility bus, which would outlive the test. The
-    daemon's command tool is COMMAND."""
+    daemon's command tool is COMMAND. The script's first three arguments
+    are cmake, the build it installs, and the native tarnel."""
 
-    CMAKE = BUILD_DIR = DESKTOP = COMMAND = None
+    CMAKE, BUILD_DIR, PROGRAM = sys.argv[1:4]
+    DESKTOP = COMMAND = None
     FOLDERS = (os.path.dirname(SAVER_PATH), os.path.dirname(ENTRY_PATH))
     WIDTH = HEIGHT = 512
 
