@@ -38,7 +38,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "xscreensaver"))
 from installed_saver import SAVER_PATH, DesktopSaver, in_private_mounts, plays  # noqa: E402
-from web_helpers import TOOL_TIMEOUT, find_window, geometry, native_picture, run, stop  # noqa: E402
+from web_helpers import TOOL_TIMEOUT, find_window, geometry, native_picture, run, stop, wait_for  # noqa: E402
 
 DAEMON = "xfce4-screensaver"
 if __name__ == "__main__" and shutil.which(DAEMON):
@@ -122,21 +122,28 @@ class XfceSpeedSlider(XfceSaver):
         run("xdotool", *xdotool)
         return self.arguments()
 
+    def stored_after(self, expected, what, *xdotool):
+        """Waits, once xdotool has done what it is given, for the dialog to
+        store expected, which it does as it hears the change."""
+        run("xdotool", *xdotool)
+        wait_for(f"{what}: '{expected}' stored", lambda: self.arguments() == expected, seconds=30,
+                 seen=lambda: f"'{self.arguments()}' stored")
+
     def test_every_speed_the_configure_slider_writes_plays(self):
         left, top, width, _ = self.configure()
         knob_x, row = left + KNOB_AT_LOW_END[0], top + KNOB_AT_LOW_END[1]
         # A click on the knob gives the slider the keys.
         run("xdotool", "mousemove", str(knob_x), str(row), "click", "1")
-        self.assertEqual(self.written_after("key", "End"), HIGH_END, "the slider's high end")
-        self.assertEqual(self.written_after("key", "Home"), LOW_END, "the slider's low end")
+        self.stored_after(HIGH_END, "the slider's high end", "key", "End")
+        self.stored_after(LOW_END, "the slider's low end", "key", "Home")
         # Dragged from its low end to the dialog's right edge, a pixel at a
         # time: every position it passes; then back, past its low end.
         written = set()
         run("xdotool", "mousemove", str(knob_x), str(row), "mousedown", "1")
         for x in range(knob_x, left + width):
             written.add(self.written_after("mousemove", str(x), str(row)))
-        self.assertEqual(self.written_after("mousemove", str(left), str(row), "mouseup", "1"), LOW_END,
-                         "the slider dragged back to its low end")
+        self.stored_after(LOW_END, "the slider dragged back past its low end", "mousemove", str(left), str(row),
+                          "mouseup", "1")
         stop(self.dialog)
         self.assertEqual(written, SLIDER_ARGUMENTS, "the arguments written for the slider's positions")
 
