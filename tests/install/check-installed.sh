@@ -160,8 +160,10 @@ for desktop_name in MATE XFCE X-Cinnamon; do
     esac
 done
 
-# Its settings for xscreensaver's settings tool, which finds them by the
-# program's name: the speed, from 0.5 to 20, 1 by default, on a slider.
+# Its settings for xscreensaver's settings tool and Xfce's Configure dialog,
+# which find them by the program's name: the speed, 1 by default, on a
+# slider from 1.0 to 20. Xfce's dialog writes the whole part of its value,
+# which a low end of 0.5 makes 0; the .0 keeps xscreensaver's in fractions.
 config=$installed/share/xscreensaver/config/tarnel-saver.xml
 xmllint --noout "$config" || fail "the saver's settings for xscreensaver are not well-formed"
 setting() {
@@ -176,8 +178,8 @@ setting() {
     fail "the saver's settings have $(setting 'count(/screensaver/number)') numbers, not the speed alone"
 speed="/screensaver/number[@id='speed']"
 actual="$(setting "$speed/@type") $(setting "$speed/@arg") $(setting "$speed/@low") $(setting "$speed/@high") $(setting "$speed/@default")"
-[ "$actual" = 'slider --speed % 0.5 20 1' ] ||
-    fail "the saver's speed setting is '$actual' (type, argument, low, high, default), not 'slider --speed % 0.5 20 1'"
+[ "$actual" = 'slider --speed % 1.0 20 1' ] ||
+    fail "the saver's speed setting is '$actual' (type, argument, low, high, default), not 'slider --speed % 1.0 20 1'"
 [ -n "$(setting /screensaver/_description)" ] || fail "the saver's settings have no description"
 
 check_man_page tarnel-saver 'THE LOOP' OPTIONS ENVIRONMENT FILES 'EXIT STATUS'

@@ -22,27 +22,17 @@ Usage: mate_screensaver_test.py CMAKE BUILD_DIR PROGRAM [unittest arguments]
 """
 
 import os
-import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import unittest
 
-# Where this test runs, the system's folders are mounted over; the rest of
-# the machine sees none of it.
-PRIVATE_MOUNTS = "TARNEL_PRIVATE_MOUNTS"
-if __name__ == "__main__" and PRIVATE_MOUNTS not in os.environ:
-    user = [] if os.geteuid() == 0 else ["--user", "--map-root-user"]
-    os.execvpe("unshare", ["unshare", *user, "--mount", "--propagation", "private", sys.executable, *sys.argv],
-               dict(os.environ, **{PRIVATE_MOUNTS: "1"}))
-
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "xscreensaver"))
-from installed_saver import ENTRY_PATH, install, saver_processes, wait_for_screen  # noqa: E402
-from web_helpers import TOOL_TIMEOUT, native_picture, read_line, start_xvfb, stop, wait_for  # noqa: E402
+from installed_saver import DesktopSaver, in_private_mounts  # noqa: E402
+from web_helpers import TOOL_TIMEOUT, native_picture  # noqa: E402
 
-CMAKE, BUILD_DIR, PROGRAM = sys.argv[1:4]
-SIZE = 512
+if __name__ == "__main__":
+    in_private_mounts()
+
 # The id mate-screensaver gives the entry: its folder below applications/
 # and its name.
 THEME = "screensavers-tarnel-saver"
@@ -50,89 +40,24 @@ THEME = "screensavers-tarnel-saver"
 SCREEN_FILE = "mate-screensaver-screen.png"
 
 
-class MateScreensaver(unittest.TestCase):
+class MateScreensaver(DesktopSaver):
+    DESKTOP = "MATE"
+    COMMAND = "mate-screensaver-command"
+
     def setUp(self):
-        self.scratch = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, self.scratch)
-        root = os.path.join(self.scratch, "root")
-        self.saver = install(CMAKE, BUILD_DIR, root)
-        self.assertTrue(os.path.isfile(os.path.join(root, ENTRY_PATH)), f"the install put no entry at {ENTRY_PATH}")
-        # The package's folders, each in its place on the system; the mounts
-        # go with the test's namespace.
-        for folder in (os.path.dirname(self.saver), os.path.dirname(os.path.join(root, ENTRY_PATH))):
-            system_folder = "/" + os.path.relpath(folder, root)
-            self.assertTrue(os.path.isdir(system_folder), f"no {system_folder} to mount the installed one over")
-            subprocess.run(["mount", "--bind", folder, system_folder], check=True, timeout=TOOL_TIMEOUT)
-        # A saver that outlived a failing test goes with it.
-        self.addCleanup(lambda: [os.kill(pid, signal.SIGKILL) for pid in saver_processes(self.saver)])
-
-        server = start_xvfb(SIZE, SIZE)
-        self.addCleanup(stop, server)
-        # A desktop of MATE's, for mate-screensaver reads the entries marked
-        # for MATE; with none of the accessibility bus, which would outlive
-        # the test.
-        self.environment = {"PATH": os.environ["PATH"], "DISPLAY": os.environ["DISPLAY"],
-                            "XDG_CURRENT_DESKTOP": "MATE", "NO_AT_BRIDGE": "1"}
-        for name in ("HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"):
-            self.environment[name] = os.path.join(self.scratch, name.lower())
-            os.mkdir(self.environment[name], 0o700)
-
-        with open("dbus-daemon.log", "w") as log:
-            bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
-                                   env=self.environment, stdout=subprocess.PIPE, stderr=log, text=True)
-        self.addCleanup(stop, bus)
-        with bus.stdout:
-            self.environment["DBUS_SESSION_BUS_ADDRESS"] = read_line(bus.stdout, "dbus-daemon's address").strip()
+        super().setUp()
         for key, value in (("mode", "'single'"), ("themes", f"['{THEME}']"), ("lock-enabled", "false")):
             subprocess.run(["gsettings", "set", "org.mate.screensaver", key, value], env=self.environment,
                            check=True, timeout=TOOL_TIMEOUT)
 
-    def command(self, *words):
-        """A mate-screensaver-command: its completed process."""
-        return subprocess.run(["mate-screensaver-command", *words], env=self.environment,
-                              capture_output=True, text=True, timeout=TOOL_TIMEOUT)
-
     def test_activate_shows_tarnels_first_picture_and_deactivate_ends_the_saver_with_status_0(self):
-        expected = native_picture(PROGRAM)
-        self.assertEqual(expected.size, (SIZE, SIZE), "the native program's window is not the screen's size")
-
-        log_path = os.path.abspath("mate-screensaver.log")
-        with open(log_path, "w") as log:
-            daemon = subprocess.Popen(["mate-screensaver", "--no-daemon", "--debug"], env=self.environment,
-                                      stdout=log, stderr=subprocess.STDOUT)
-        self.addCleanup(stop, daemon)
-
-        def log_tail():
-            with open(log_path) as log:
-                return "mate-screensaver's log ends: " + "".join(log.readlines()[-15:])
-
-        wait_for("mate-screensaver answering mate-screensaver-command",
-                 lambda: self.command("--query").returncode == 0, seconds=60, every=0.2, seen=log_tail)
-        activated = self.command("--activate")
-        self.assertEqual(activated.returncode, 0, f"--activate failed: {activated.stderr}")
-        savers = wait_for("mate-screensaver starting the installed tarnel-saver",
-                          lambda: saver_processes(self.saver), seconds=60, every=0.05, seen=log_tail)
-        self.assertEqual(len(savers), 1, f"more than one tarnel-saver runs: {savers}")
-        # The saver is mate-screensaver's child: strace, which follows it from
-        # here, tells how it ends.
-        trace_path = os.path.abspath("tarnel-saver-end.txt")
-        trace = subprocess.Popen(["strace", "-q", "-e", "trace=none", "-e", "signal=none", "-o", trace_path,
-                                  "-p", str(savers[0])])
-        self.addCleanup(stop, trace)
-
-        try:
-            wait_for_screen(expected, SCREEN_FILE, "after --activate")
-        finally:
-            print(f"the screen as mate-screensaver showed it: {os.path.abspath(SCREEN_FILE)}", file=sys.stderr)
-
-        deactivated = self.command("--deactivate")
-        self.assertEqual(deactivated.returncode, 0, f"--deactivate failed: {deactivated.stderr}")
-        wait_for("tarnel-saver ended after --deactivate", lambda: not saver_processes(self.saver),
-                 seconds=30, every=0.05, seen=log_tail)
-        trace.wait(timeout=30)
-        with open(trace_path) as lines:
-            end = lines.read().strip().splitlines()[-1:]
-        self.assertEqual(end, ["+++ exited with 0 +++"], "tarnel-saver did not end with status 0 after --deactivate")
+        expected = native_picture(self.PROGRAM)
+        self.assertEqual(expected.size, (self.WIDTH, self.HEIGHT),
+                         "the native program's window is not the screen's size")
+        seen = self.start_daemon("mate-screensaver", "--no-daemon", "--debug")
+        _, trace = self.activate(seen)
+        self.shows_first_picture(expected, SCREEN_FILE, "after --activate")
+        self.deactivate(trace, seen)
 
 
 if __name__ == "__main__":
