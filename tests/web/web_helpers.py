@@ -38,9 +38,10 @@ KEYBOARD_TITLE = "tarnel has the keyboard"
 # drawn so far. The browser paints the page in its next frame and hands
 # that to its compositor, which shows it later; the title goes its own way
 # to the window's name, at once. So the title waits for the third of the
-# browser's own frames, taken before a test's script may replace
-# requestAnimationFrame: Firefox begins a frame only while few of those
-# before are still with its compositor.
+# browser's own frames (kept before a test's script may replace
+# requestAnimationFrame), which gives the compositor two frames to show the
+# first; a still picture, which the test waits for then, covers a slower
+# one.
 PAGE_SIGNALS = """
 (function () {
   var frame = window.requestAnimationFrame.bind(window), latest = 0;
