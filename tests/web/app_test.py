@@ -48,7 +48,7 @@ import page_test  # noqa: E402
 import screens_test  # noqa: E402
 from page_test import SIZE, BrowserCase, page_url, web_server  # noqa: E402
 from web_helpers import (changed, differences_in_squares, drawn_at_all, firefox, keys, native_picture,  # noqa: E402
-                         pressed, same, start_xvfb, still_window, stop, wait_for)
+                         page_with_signals, pressed, same, start_xvfb, still_window, stop, wait_for)
 
 FOLDER = PAGE_SCRIPT = None  # set from the command line
 PAGE_BUILD = []
@@ -660,9 +660,15 @@ class FirefoxOfflineTest(unittest.TestCase):
                     registered.append(file.read())
             return any(WORKER in text for text in registered)
 
-        with web_server(FOLDER) as url:
+        # The folder with a page that can be shown to have the keyboard
+        # before x is typed into it.
+        served = os.path.join(tempfile.mkdtemp(prefix="tarnel-served-"), "served")
+        self.addCleanup(shutil.rmtree, os.path.dirname(served))
+        shutil.copytree(FOLDER, served)
+        page_with_signals(os.path.join(FOLDER, "tarnel.html"), served)
+        with web_server(served) as url:
             window = self.enterContext(firefox(os.environ["TARNEL_WEB_BROWSER"], url + "tarnel.html?fill",
-                                               profiles=profiles))
+                                               profiles=profiles, keyboard=True))
             online = still_window(window, "Firefox's first picture online")
             wait_for("Firefox's record of the page's service worker", worker_registered, seconds=60,
                      seen=lambda: registered)

@@ -4,7 +4,9 @@ Debian has no driver for Firefox, so the test works from outside the browser,
 on a private Xvfb whose screen is the size of the desktop's window, 512 x 512:
 scripts/web-browser opens tarnel.html?fill in kiosk mode in a window of that
 size at the screen's top left, the keys go to the focused window through
-XTest (xdotool) and the pictures come from the window (import). In kiosk
+XTest (xdotool), once the page has been seen to have the keyboard (a copy of
+tarnel.html with web_helpers' PAGE_SIGNALS before its scripts), and the
+pictures come from the window (import). In kiosk
 mode the page is the whole window, and with ?fill the canvas is the whole
 page: the canvas is the window, pixel for pixel. The Linux program runs on
 the same screen first, in its own 512 x 512 window, and gives the pictures
@@ -18,13 +20,16 @@ Environment: TARNEL_PAGE (tarnel.html), TARNEL_WEB_BROWSER
 """
 
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from web_helpers import (PROGRAM_WINDOW, differences_in_squares, find_window, firefox, geometry, keys,  # noqa: E402
-                         pressed, same, start_xvfb, still_window, stop, wait_for, window_picture)
+                         page_with_signals, pressed, same, start_xvfb, still_window, stop, wait_for,
+                         window_picture)
 
 SIZE = (512, 512)
 
@@ -53,6 +58,9 @@ class FirefoxTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.addClassCleanup(stop, start_xvfb(*SIZE))
+        folder = tempfile.mkdtemp(prefix="tarnel-firefox-")
+        cls.addClassCleanup(shutil.rmtree, folder)
+        cls.page = page_with_signals(os.environ["TARNEL_PAGE"], folder)
         cls.program_pictures()
 
     @classmethod
@@ -71,8 +79,8 @@ class FirefoxTest(unittest.TestCase):
             stop(program)
 
     def setUp(self):
-        self.window = self.enterContext(firefox(os.environ["TARNEL_WEB_BROWSER"],
-                                                "file://%s?fill" % os.environ["TARNEL_PAGE"]))
+        self.window = self.enterContext(firefox(os.environ["TARNEL_WEB_BROWSER"], f"file://{self.page}?fill",
+                                                keyboard=True))
         self.page_start = still_window(self.window, "the page's first picture")
 
     def shown(self):

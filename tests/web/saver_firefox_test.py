@@ -9,9 +9,11 @@ single file, and a listener that steps the frames on keys the program does
 not have: a, b, c, d and e run 1, 10, 50, 100 and 1,000 frames, f and g
 make them frames of 60 and 120 Hz. After each run the page's title says how
 many frames have run and how many drew ("tarnel 121 121"), which the window's
-name shows: the test waits for it, then takes the window's picture. The
-rests are counted in frames, and the pictures are held against the page's
-own with ?fill, in the same Firefox.
+name shows, once Firefox has shown the frame (web_helpers' PAGE_SIGNALS):
+the test waits for it, then takes the window's picture once it stands still.
+The first key is typed once the page has the keyboard. The rests are counted
+in frames, and the pictures are held against the page's own with ?fill, in
+the same Firefox.
 
 Environment: TARNEL_PAGE (tarnel.html), TARNEL_WEB_BROWSER
 (scripts/web-browser).
@@ -27,8 +29,8 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_test import STEPPED_FRAMES  # noqa: E402 (found beside this file)
 from saver_page_test import KEYS, REST_BEFORE, RestsAndSolve  # noqa: E402
-from web_helpers import (firefox, run, same, start_xvfb, still_window, stop, wait_for, wait_until_gone,  # noqa: E402
-                         window_picture)
+from web_helpers import (firefox, page_with_signals, run, same, start_xvfb, still_window, stop,  # noqa: E402
+                         wait_for, window_picture)
 
 SIZE = (512, 512)
 # The keys that run frames, most frames first, and how many each runs.
@@ -59,14 +61,12 @@ STEP_KEYS = """
       __step(frames - seen, true, period);
       __step(seen, false, period);
       stepped += frames;
-      document.title = "tarnel " + stepped + " " + __drawn;
+      __titleWhenShown("tarnel " + stepped + " " + __drawn);
     });
     if (!waiting) pump();
   }, true);
 })();
 """
-# The window while frames run, by the title the page then has.
-STEPPED_WINDOW = "^tarnel [0-9]+ [0-9]+ — Mozilla Firefox$"
 # The page's message, shown in place of the canvas, and its background.
 MESSAGE_BACKGROUND = (0x66, 0, 0)
 BAD_SPEEDS = ("abc", "0", "21", "nan", "")
@@ -79,13 +79,7 @@ class SaverFirefoxTest(RestsAndSolve, unittest.TestCase):
         cls.addClassCleanup(stop, start_xvfb(*SIZE))
         folder = tempfile.mkdtemp(prefix="tarnel-stepped-")
         cls.addClassCleanup(shutil.rmtree, folder)
-        with open(os.environ["TARNEL_PAGE"], encoding="utf-8") as page:
-            text = page.read()
-        head = "<head>\n"
-        assert head in text, "no <head> in the page"
-        cls.page = os.path.join(folder, "tarnel.html")
-        with open(cls.page, "w", encoding="utf-8") as stepped:
-            stepped.write(text.replace(head, f"{head}<script>{STEPPED_FRAMES}{STEP_KEYS}</script>\n", 1))
+        cls.page = page_with_signals(os.environ["TARNEL_PAGE"], folder, STEPPED_FRAMES + STEP_KEYS)
 
     def setUp(self):
         self.browser = None
@@ -96,18 +90,15 @@ class SaverFirefoxTest(RestsAndSolve, unittest.TestCase):
     def close(self):
         if self.browser:
             self.browser.close()
-            # firefox() waits for the window by its first name, the page's
-            # title before any frame ran.
-            wait_until_gone(STEPPED_WINDOW)
         self.browser = None
 
     def opened(self, query):
         """The stepped page at query in a Firefox of its own, the one
-        before closed, and no frame run."""
+        before closed, with the keyboard, and no frame run."""
         self.close()
         self.browser = contextlib.ExitStack()
         self.window = self.browser.enter_context(firefox(os.environ["TARNEL_WEB_BROWSER"],
-                                                         f"file://{self.page}{query}"))
+                                                         f"file://{self.page}{query}", keyboard=True))
         self.frames_run = 0
 
     def frames(self, count, hertz=60):

@@ -1,6 +1,7 @@
 """What the web tests share: a private X server, waits on a condition, the
-windows on it and their pictures, a picture once it stands still, and how a
-picture differs from the native program's.
+windows on it and their pictures, a picture once it stands still, Firefox
+opened on a page that can be shown to have the keyboard, and how a picture
+differs from the native program's.
 
 Every wait here is on a condition, with a limit generous enough for a loaded
 machine of two cores, and says what it waited for when it gives up.
@@ -20,6 +21,44 @@ from PIL import Image, ImageChops
 BACKGROUND = (0, 0, 0)
 FIREFOX_WINDOW = "^tarnel — Mozilla Firefox$"
 PROGRAM_WINDOW = "^tarnel$"
+# How long a window's picture must stay the same to count as standing
+# still: a browser may show a frame some while after the page drew it, and
+# two pictures taken a moment apart can both be an older one.
+STILL_FOR = 0.5
+
+# The key that PAGE_SIGNALS listens for, which neither the program nor the
+# browser does anything with, and what it then makes the page's title,
+# which the window's name shows.
+PROBE_KEY = "Shift"
+KEYBOARD_TITLE = "tarnel has the keyboard"
+# Before the page's own scripts, for a test that has no driver in the
+# browser and hears from the page by its title alone (Firefox's): the
+# title when the page hears the probe key; and __titleWhenShown(text),
+# which sets the title only once the browser has shown what the page has
+# drawn so far. The browser paints the page in its next frame and hands
+# that to its compositor, which shows it later; the title goes its own way
+# to the window's name, at once. So the title waits for the third of the
+# browser's own frames (kept before a test's script may replace
+# requestAnimationFrame), which gives the compositor two frames to show the
+# first; a still picture, which the test waits for then, covers a slower
+# one.
+PAGE_SIGNALS = """
+(function () {
+  var frame = window.requestAnimationFrame.bind(window), latest = 0;
+  window.__titleWhenShown = function (text) {
+    var mine = ++latest, left = 3;
+    function next() {
+      if (mine != latest) return;
+      if (--left) frame(next);
+      else document.title = text;
+    }
+    frame(next);
+  };
+  addEventListener("keydown", function (event) {
+    if (event.key == "%s") document.title = "%s";
+  }, true);
+})();
+""" % (PROBE_KEY, KEYBOARD_TITLE)
 
 # Time any one tool may take: import, for one, waits for a click on the
 # screen when its window is gone.
@@ -102,12 +141,6 @@ def windows(*search):
                           timeout=TOOL_TIMEOUT).stdout.split()
 
 
-def wait_until_gone(name, seconds=30):
-    """Waits until no window is named name."""
-    wait_for(f"the window named {name} gone after its program was ended",
-             lambda: not windows("--name", name), seconds=seconds, every=0.2)
-
-
 def geometry(window):
     """The window's place and size on the screen, (x, y, width, height)."""
     values = dict(line.split("=") for line in run("xdotool", "getwindowgeometry", "--shell", window).split())
@@ -130,16 +163,22 @@ def drawn_at_all(picture):
     return picture.getbbox() is not None
 
 
-def steady(what, take, seconds=30, every=0.05, drawn=drawn_at_all):
+def steady(what, take, seconds=30, every=0.05, drawn=drawn_at_all, held=0):
     """A picture from take() once it is drawn (by default: not all black)
-    and the same twice in a row."""
-    pictures = [take()]
+    and the same twice in a row, with held seconds at least between the
+    end of the first take of it and the start of the last."""
+    first = [take(), time.monotonic()]
 
     def standing_still():
-        pictures.append(take())
-        return drawn(pictures[-1]) and same(*pictures[-2:])
-    wait_for(f"{what} drawn and standing still", standing_still, seconds=seconds, every=every)
-    return pictures[-1]
+        start = time.monotonic()
+        picture = take()
+        if not same(picture, first[0]):
+            first[:] = [picture, time.monotonic()]
+            return False
+        return drawn(picture) and start - first[1] >= held
+    wait_for(f"{what} drawn and standing still" + (f" for {held} s" if held else ""), standing_still,
+             seconds=seconds, every=every)
+    return first[0]
 
 
 def scene_drawn(picture):
@@ -150,8 +189,8 @@ def scene_drawn(picture):
 
 def still_window(window, what="the window's picture", drawn=scene_drawn):
     """The window's picture once it is drawn (by default: shows the scene)
-    and two in a row agree."""
-    return steady(what, lambda: window_picture(window), seconds=60, every=0.3, drawn=drawn)
+    and it has stayed the same for STILL_FOR."""
+    return steady(what, lambda: window_picture(window), seconds=60, every=0.1, drawn=drawn, held=STILL_FOR)
 
 
 def keys(window, *names):
@@ -187,13 +226,54 @@ def pressed(window, before, *names):
     return changed(window, before, " ".join(names))
 
 
+def page_with_signals(page, folder, script=""):
+    """A copy of the single file page in folder, with PAGE_SIGNALS and then
+    script before the page's own scripts: its path."""
+    with open(page, encoding="utf-8") as file:
+        text = file.read()
+    head = "<head>\n"
+    assert head in text, f"no <head> in {page}"
+    copy = os.path.join(folder, os.path.basename(page))
+    with open(copy, "w", encoding="utf-8") as file:
+        file.write(text.replace(head, f"{head}<script>{PAGE_SIGNALS}{script}</script>\n", 1))
+    return copy
+
+
+def take_keyboard(window):
+    """Gives the window the focus, and waits until the page in it, which
+    has PAGE_SIGNALS, hears the probe key, typed every half second until
+    then: a key typed into a page that Firefox has just opened, focused or
+    not, is sometimes lost, and a test's keys must all arrive."""
+    probes = []
+
+    def heard():
+        if run("xdotool", "getwindowname", window).startswith(KEYBOARD_TITLE):
+            return True
+        # xdotool's name for the key.
+        run("xdotool", "key", PROBE_KEY.lower())
+        probes.append(PROBE_KEY)
+        return False
+    run("xdotool", "windowfocus", "--sync", window)
+    wait_for(f"the page hearing the key {PROBE_KEY}", heard, every=0.5,
+             seen=lambda: f"{len(probes)} typed, and the window named "
+                          + run("xdotool", "getwindowname", window).strip())
+
+
+def window_gone(window):
+    """Whether the window is gone from the X server."""
+    return subprocess.run(["xwininfo", "-id", window], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                          timeout=TOOL_TIMEOUT).returncode != 0
+
+
 @contextlib.contextmanager
-def firefox(web_browser, url, scale=None, profiles=None):
+def firefox(web_browser, url, scale=None, profiles=None, keyboard=False):
     """Firefox ESR opened on url by scripts/web-browser (web_browser), with
     scale device pixels a CSS pixel if given, and its profile made in the
-    folder profiles if given: its window, once mapped. At the end the
-    browser is ended and its window gone. What the page writes to its
-    console comes out on stderr when the browser ends."""
+    folder profiles if given: its window, once mapped, and with keyboard
+    once the page, which then has PAGE_SIGNALS, has the keyboard
+    (take_keyboard). At the end the browser is ended and its window gone.
+    What the page writes to its console comes out on stderr when the
+    browser ends."""
     environment = dict(os.environ)
     if scale:
         environment["TARNEL_BROWSER_SCALE"] = str(scale)
@@ -201,14 +281,19 @@ def firefox(web_browser, url, scale=None, profiles=None):
         # scripts/web-browser makes the profile in TMPDIR.
         environment["TMPDIR"] = profiles
     browser = subprocess.Popen(["sh", web_browser, "firefox-esr", url], env=environment, start_new_session=True)
+    window = None
     try:
-        yield find_window(FIREFOX_WINDOW, browser)
+        window = find_window(FIREFOX_WINDOW, browser)
+        if keyboard:
+            take_keyboard(window)
+        yield window
     finally:
         os.killpg(browser.pid, signal.SIGTERM)
         browser.wait()
         # Firefox may outlive the script by a moment; the next one must not
         # find its window.
-        wait_until_gone(FIREFOX_WINDOW)
+        if window:
+            wait_for("Firefox's window gone after the browser was ended", lambda: window_gone(window), every=0.2)
 
 
 def native_picture(program, size=None):
