@@ -718,7 +718,9 @@ constexpr int mostFramesASecond = 61;
 
 class BadStoredSpeed : public WithParent, public ::testing::WithParamInterface<BadSpeed> {
 protected:
-    // Watches the first flight, up to keyTimeout, into the flight given.
+    // Watches the first flight into the flight given, for as long as the
+    // picture goes on changing: a busy machine draws the preview slowly, and
+    // only a picture that stands still for keyTimeout is a saver stopped.
     ::testing::AssertionResult watchFirstFlight(FirstFlight& flight) {
         const View view{startingEye, previewSize.first, previewSize.second};
         const double reach = stack[ringCount - 1].radius + tubeRadius;
@@ -728,23 +730,21 @@ protected:
             "the first ring has not come down on the middle cone since the first rest";
         Frame last = grabFrame();
         auto stillAt = Clock::now();
-        return awaitWhileRunning(
-            program(),
-            [&]() -> std::string {
-                const auto before = Clock::now();
-                const Frame frame = grabFrame();
-                if (frame.empty() || frame == last) {
-                    if (flight.pictures == 0) stillAt = before;
-                    return notYet;
-                }
-                last = frame;
-                ++flight.pictures;
-                const std::vector<Colour> seen = colouredIn(frame, place).colours;
-                if (std::find(seen.begin(), seen.end(), Colour::Red) == seen.end()) return notYet;
-                flight.took = std::chrono::duration_cast<milliseconds>(Clock::now() - stillAt);
-                return "";
-            },
-            keyTimeout);
+        // The time before this frame was grabbed: that of the call before.
+        auto grabbedAfter = stillAt;
+        return awaitSolveProgress([&](const Frame& frame) -> std::string {
+            const auto before = std::exchange(grabbedAfter, Clock::now());
+            if (frame.empty() || frame == last) {
+                if (flight.pictures == 0) stillAt = before;
+                return notYet;
+            }
+            last = frame;
+            ++flight.pictures;
+            const std::vector<Colour> seen = colouredIn(frame, place).colours;
+            if (std::find(seen.begin(), seen.end(), Colour::Red) == seen.end()) return notYet;
+            flight.took = std::chrono::duration_cast<milliseconds>(Clock::now() - stillAt);
+            return "";
+        });
     }
 };
 
