@@ -126,14 +126,30 @@ def start_chromium(*flags, mobile=None):
 
 class BrowserCase(unittest.TestCase):
     """A test class with one Chromium, started with the class's flags and
-    mobile emulation."""
+    mobile emulation; webkit.WebKit gives a class WebKit's in its place."""
     chromium_flags = ()
     mobile = None
 
     @classmethod
     def setUpClass(cls):
-        cls.driver, quit_chromium = start_chromium(*cls.chromium_flags, mobile=cls.mobile)
-        cls.addClassCleanup(quit_chromium)
+        cls.driver, quit_browser = cls.start_browser()
+        cls.addClassCleanup(quit_browser)
+
+    @classmethod
+    def start_browser(cls):
+        """The class's browser: its driver, and what ends it."""
+        return start_chromium(*cls.chromium_flags, mobile=cls.mobile)
+
+    @classmethod
+    def run_at_start(cls, source):
+        """Has the browser run source at the start of every page, before
+        the page's own scripts."""
+        cls.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": source})
+
+    @classmethod
+    def console(cls):
+        """What pages wrote to the browser's console since the last call."""
+        return cls.driver.get_log("browser")
 
     @classmethod
     def open(cls, url):
@@ -261,7 +277,7 @@ class ServingTest(BrowserCase):
             # The span watched: what the page asks for and says while it runs.
             time.sleep(3)
             visit["requests"] = cls.requests()
-            visit["console"] = cls.driver.get_log("browser")
+            visit["console"] = cls.console()
 
     def test_both_ways_start_alike_and_as_the_native_window(self):
         for way, visit in self.visits.items():
@@ -525,7 +541,7 @@ HOLD_PROGRAM = """
 
 
 class ScriptedCase(BrowserCase):
-    """A Chromium that runs the class's SCRIPTS at the start of every page,
+    """A browser that runs the class's SCRIPTS at the start of every page,
     before the page's own."""
 
     SCRIPTS = ()
@@ -534,7 +550,7 @@ class ScriptedCase(BrowserCase):
     def setUpClass(cls):
         super().setUpClass()
         for source in cls.SCRIPTS:
-            cls.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": source})
+            cls.run_at_start(source)
 
 
 class EarlyKeysTest(ScriptedCase):
@@ -614,7 +630,7 @@ class FrameTest(BrowserCase):
     """One tick of the program for each frame the browser displays."""
 
     def test_a_solve_takes_its_frames_exactly(self):
-        self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": STEPPED_FRAMES})
+        self.run_at_start(STEPPED_FRAMES)
         self.open(page_url())
         wait_for("the program's first frame asked for",
                  lambda: self.driver.execute_script("return __step(0);"))
@@ -770,7 +786,7 @@ class KeysThatAreNotTheProgramsTest(SteppedCase):
         self.assertTrue(same(self.steady_picture(), pressed_x), "Shift+x did otherwise than the button X")
 
     def test_characters_beyond_latin1_do_nothing(self):
-        self.driver.get_log("browser")
+        self.console()
         for char, key in BEYOND_LATIN1.items():
             state = SHOWS[key]
             what = f"{char} (U+{ord(char):04X}, whose low byte is the key {key})"
@@ -783,7 +799,7 @@ class KeysThatAreNotTheProgramsTest(SteppedCase):
                 heard = [down for down in self.heard() if down["type"] == "down" and down["key"] == char]
                 self.assertEqual(len(heard), 1, f"{what} as the page heard it (event.key): {self.heard()}")
                 self.assertFalse(heard[0]["taken"], f"{what} taken from the browser")
-        said = [entry["message"] for entry in self.driver.get_log("browser")]
+        said = [entry["message"] for entry in self.console()]
         self.assertFalse(said, "console lines after characters beyond Latin-1:\n" + "\n".join(said))
 
     def test_latin1_characters_that_are_not_keys_do_nothing(self):

@@ -66,6 +66,11 @@ class SaverCase(SteppedCase):
     def drawn(self):
         return self.driver.execute_script("return __drawn;")
 
+    def touch(self, x, y):
+        """A finger's tap at (x, y) in the window."""
+        for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])):
+            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+
     def page_first(self):
         """The page's own first picture at this size: its second frame, as
         in the first a few pixels of the stack are one step off."""
@@ -193,9 +198,7 @@ class InputTest(SaverChecks, SaverCase):
             self.keys(KEYS)
             canvas = self.canvas()
             ActionChains(self.driver).click(canvas).double_click(canvas).perform()
-            middle = {"x": 300, "y": 300}
-            for kind, points in (("touchStart", [middle]), ("touchEnd", [])):
-                self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+            self.touch(300, 300)
         self.assertChangesNothing(send, f"keys {KEYS!r}, clicks or a touch")
         downs = [key for key in self.heard() if key["type"] == "down"]
         self.assertEqual(len(downs), len(KEYS), f"keydowns heard: {downs}")

@@ -109,7 +109,7 @@ class HighDensity(NativeLike):
         sizes = self.sizes()
         self.assertEqual(sizes["css"], [SIZE, SIZE], "the canvas's CSS size")
         self.assertEqual(sizes["buffer"], [self.side, self.side],
-                         f"the drawing buffer on a screen of {self.chromium_flags[0]}: "
+                         f"the drawing buffer on a screen of {self.side / SIZE:g} device pixels a CSS pixel: "
                          "not the CSS size times the device pixel ratio")
         self.assertLikeNative(picture, "the first picture")
 
