@@ -43,7 +43,10 @@ PAGE = FOLDER = PROGRAM = None  # set from the command line
 SIZE = 512  # the canvas's size at start, as the desktop's window opens
 FOLDER_FILES = ("tarnel.html", "tarnel.js", "tarnel.wasm")
 # The app's manifest and icons, which Chromium may ask for, or not.
-APP_FILES = ("tarnel.webmanifest", "tarnel-192.png", "tarnel-512.png", "tarnel-maskable.png")
+APP_FILES = ("tarnel.webmanifest", "tarnel-180.png", "tarnel-192.png", "tarnel-512.png", "tarnel-maskable.png")
+# The icon on an iPhone's or an iPad's home screen, which the served page
+# links (the single file links none).
+HOME_SCREEN_ICON = "tarnel-180.png"
 # The keys the page lists, as the README gives them.
 KEYS = ["s", "r", "j", "k", "x", "X", "y", "Y", "z", "Z"]
 # Frames of a whole solve at the starting speed, from s to the last landing.
@@ -272,6 +275,12 @@ class ServingTest(BrowserCase):
             visit["sizes"] = cls.sizes()
             visit["icons"] = cls.driver.execute_script(
                 "return Array.from(document.querySelectorAll('link[rel~=icon]'), link => link.href);")
+            visit["home screen"] = cls.driver.execute_script(
+                "function named(name) { var m = document.querySelector('meta[name=' + name + ']');"
+                "                       return m && m.content; }"
+                "var icon = document.querySelector('link[rel=apple-touch-icon]');"
+                "return {title: named('apple-mobile-web-app-title'), colour: named('theme-color'),"
+                "        viewport: named('viewport'), icon: icon && icon.href};")
             cls.keys("sjj")
             wait_for(f"{way}: the solve moving after s", lambda: not same(cls.picture(), visit["first"]))
             # The span watched: what the page asks for and says while it runs.
@@ -306,6 +315,19 @@ class ServingTest(BrowserCase):
         self.assertLessEqual(by_amount[1], ROUNDED_AT_MOST, report)
         self.assertTrue(all(edge for *_, edge in larger), report)
         self.assertLessEqual(len(larger), FURTHER_AT_MOST, report)
+
+    def test_as_a_home_screen_shows_it(self):
+        # iOS names the icon by apple-mobile-web-app-title; the colour is
+        # the scene's black, as the manifest's theme_color; viewport-fit
+        # gives the page the whole screen, whose insets it keeps clear of.
+        icons = {"file": None, "http": self.server_url + HOME_SCREEN_ICON}
+        for way, visit in self.visits.items():
+            with self.subTest(way=way):
+                shown = visit["home screen"]
+                self.assertEqual(shown["title"], "tarnel", "the name under the home screen's icon")
+                self.assertEqual(shown["colour"], "#000000", "the theme colour")
+                self.assertIn("viewport-fit=cover", shown["viewport"].split(", "), "the viewport")
+                self.assertEqual(shown["icon"], icons[way], "the apple-touch-icon linked")
 
     def test_no_request_beyond_its_own_files(self):
         with self.subTest(way="file"):

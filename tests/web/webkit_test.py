@@ -17,6 +17,7 @@ import sys
 import unittest
 
 from selenium.common.exceptions import WebDriverException
+from selenium.webdriver.common.by import By
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import app_test  # noqa: E402 (found beside this file)
@@ -120,6 +121,10 @@ class OfflineTest(WebKit, app_test.OfflineTest):
             cls.open(cls.url)
         except WebDriverException as error:
             cls.not_loaded = f"the page offline, not answered by its worker: {error.msg}"
+        else:
+            # WebKit shows its own page for one it could not load.
+            if not cls.driver.find_elements(By.ID, "canvas"):
+                cls.not_loaded = f"the page offline, not answered by its worker: {cls.driver.title!r} shown"
 
     def test_a_worker_controls_the_page_after_one_reload(self):
         self.assertIsNone(self.first_controller, "a worker controls the first visit")
