@@ -198,7 +198,7 @@ class BrowserCase(unittest.TestCase):
     def step(cls, frames, unseen=False, period=None):
         """Runs frames of the page's stepped requestAnimationFrame
         (STEPPED_FRAMES), each shown period milliseconds after the one
-        before if given, in runs of a few seconds each, well inside the
+        before if given (or the next of a list of them), in runs of a few seconds each, well inside the
         script timeout: a run of 3000 once took over its 60 s on a machine
         at a load of eight times its cores."""
         while frames > 0:
@@ -485,9 +485,9 @@ def column_runs(columns):
 # Frames run only when the test says: requestAnimationFrame queues its
 # callbacks, __step(n) runs what is queued n times over (each run may queue
 # the next). Each frame is shown a period after the one before, 1/60 s unless
-# __step is given another in milliseconds, by a clock of the test's that
-# starts at 0: the frames' times are the display's, whatever the time the
-# machine takes. __drawn counts the frames that drew (cleared the canvas).
+# __step is given another in milliseconds, or a list of them, taken in turn
+# from one frame to the next, by a clock of the test's that starts at 0: the
+# frames' times are the display's, whatever the time the machine takes. __drawn counts the frames that drew (cleared the canvas).
 # Frames whose picture nobody looks at (unseen) skip the GPU's work,
 # clearing and drawing, and nothing else: the program and the GL emulation
 # run as in any frame. A drawn frame costs about 12 ms here, an unseen one
@@ -502,7 +502,7 @@ STEPPED_FRAMES = """
   var gl = WebGLRenderingContext.prototype;
   var drawing = ["clear", "drawArrays", "drawElements"];
   var real = drawing.map(function (name) { return gl[name]; });
-  var shown = 0, drew = false;
+  var shown = 0, drew = false, turn = 0;
   window.__drawn = 0;
   window.__step = function (n, unseen, period) {
     drawing.forEach(function (name, i) {
@@ -515,7 +515,7 @@ STEPPED_FRAMES = """
       for (var i = 0; i < n; ++i) {
         var due = queued;
         queued = [];
-        shown += period || 1000 / 60;
+        shown += Array.isArray(period) ? period[turn++ % period.length] : period || 1000 / 60;
         drew = false;
         due.forEach(function (callback) { callback(shown); });
         if (drew) ++__drawn;
