@@ -42,6 +42,8 @@ def listening_port(process):
     local port of a listening socket in /proc/net/tcp whose inode is one of
     the process's descriptors."""
     def port():
+        if process.poll() is not None:
+            raise AssertionError(f"WebKitWebDriver ended with status {process.returncode} before it listened")
         inodes = set()
         for name in os.listdir(f"/proc/{process.pid}/fd"):
             try:
@@ -56,8 +58,6 @@ def listening_port(process):
                 # The local address, as IP:PORT in hexadecimal; 0A is LISTEN.
                 if fields[3] == "0A" and fields[9] in inodes:
                     return int(fields[1].split(":")[1], 16)
-        if process.poll() is not None:
-            raise AssertionError(f"WebKitWebDriver ended with status {process.returncode} before it listened")
         return None
     return wait_for("WebKitWebDriver listening", port)
 

@@ -110,7 +110,8 @@ class OfflineTest(WebKit, app_test.OfflineTest):
             cls.online = cls.steady_picture()
             wait_for("the page's service worker activated", lambda: cls.driver.execute_async_script(
                 "var done = arguments[arguments.length - 1];"
-                "navigator.serviceWorker.ready.then(function (r) { done(r.active.state == 'activated'); });"),
+                "navigator.serviceWorker.getRegistration().then(function (r) {"
+                "  done(!!(r && r.active && r.active.state == 'activated')); });"),
                 seconds=60)
             cls.first_controller = cls.controlling_worker()
             cls.driver.refresh()
