@@ -31,8 +31,8 @@ from web_helpers import stop, wait_for, windows
 
 DRIVER = "/usr/bin/WebKitWebDriver"
 # MiniBrowser lives in WebKitGTK's library folder, named by the machine's
-# multiarch triplet.
-BROWSERS = glob.glob("/usr/lib/*/webkit2gtk-4.1/MiniBrowser")
+# multiarch triplet and WebKitGTK's API (webkit2gtk-4.1 in Debian 12).
+BROWSERS = sorted(glob.glob("/usr/lib/*/webkit*gtk-*/MiniBrowser"))
 # The browser's window on the X server, by its class.
 WINDOW_CLASS = "MiniBrowser"
 
@@ -76,7 +76,7 @@ def start_webkit(scale=None, webgl=True):
     pixel if given and WebGL turned off if webgl is false, its window 800 x
     800 at the screen's top left: its driver, and what ends both."""
     if not BROWSERS:
-        raise AssertionError("no MiniBrowser in /usr/lib/*/webkit2gtk-4.1/ (webkit2gtk-driver)")
+        raise AssertionError("no MiniBrowser in /usr/lib/*/webkit*gtk-*/ (webkit2gtk-driver)")
     environment = dict(os.environ)
     if scale:
         environment["GDK_SCALE"] = str(scale)
