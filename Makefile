@@ -122,13 +122,14 @@ web:
 	cmake --build $(WEB_DIR) --parallel $(JOBS)
 
 # The web tests: the logic tests under node; the native build's window tests
-# against the page in Chromium; the page's own tests in Chromium, and its
-# picture and keys in Firefox. Reported skipped, by name, where the tools
-# cannot be had.
+# against the page in Chromium; the page's own tests in Chromium and WebKit,
+# and its picture and keys in Firefox. Reported skipped, by name, where the
+# tools cannot be had.
 WEB_TESTS = puzzle_test solver_test animation_test shell_test load_values_test saver_test \
 	chromium_window_test chromium_picture_test chromium_load_test chromium_scale2_window_test \
-	chromium_scale1_5_window_test page_test screens_test firefox_test app_test saver_page_test saver_firefox_test page_size_test
-WEB_TOOLS = emcc node chromium chromedriver firefox-esr python3 Xvfb xdotool import xwininfo setpriv
+	chromium_scale1_5_window_test page_test screens_test firefox_test app_test saver_page_test saver_firefox_test page_size_test \
+	webkit_test
+WEB_TOOLS = emcc node chromium chromedriver firefox-esr WebKitWebDriver python3 Xvfb xdotool import xwininfo setpriv
 test-web: DEPS = test
 test-web: CMAKE_FLAGS = -DTARNEL_BENCH=ON
 test-web: build

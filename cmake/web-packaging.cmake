@@ -16,19 +16,24 @@ target_link_options(tarnel PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=createTarnel -sE
 # that every mask keeps. There it is 320 pixels wide, 2.5 to the SVG's unit,
 # its middle (59, 63.5 in the SVG) put in the icon's: then the corners of the
 # box around what it draws (3..116 by 14..114) lie within 190 pixels of the
-# middle, inside the circle's 204.8.
+# middle, inside the circle's 204.8. And at 180 for an iPhone's or an iPad's
+# home screen, the apple-touch-icon, which iOS takes as a square and rounds
+# its corners itself: opaque, on the scene's black, 1.25 pixels to the SVG's
+# unit, its middle in the icon's, so that that box (20..161 by 29..154) keeps
+# out of the rounded corners.
 find_program(RSVG_CONVERT rsvg-convert)
 if(NOT RSVG_CONVERT)
   message(FATAL_ERROR "rsvg-convert (librsvg2-bin) draws the web app's icons")
 endif()
 set(svg ${PROJECT_SOURCE_DIR}/data/tarnel.svg)
 set(TARNEL_WEB_ICONS ${PROJECT_BINARY_DIR}/web-icons)
+set(icon_180 --width=160 --height=160 --page-width=180 --page-height=180 --left=16 --top=11 --background-color=black)
 set(icon_192 --width=192 --height=192)
 set(icon_512 --width=512 --height=512)
 set(icon_maskable --width=320 --height=320 --page-width=512 --page-height=512 --left=108 --top=97
                   --background-color=black)
 set(icons "")
-foreach(name 192 512 maskable)
+foreach(name 180 192 512 maskable)
   set(png ${TARNEL_WEB_ICONS}/tarnel-${name}.png)
   add_custom_command(
     OUTPUT ${png}

@@ -1,8 +1,9 @@
 # Writes the web page from web/tarnel.html.in and the linked program (its
 # script PROGRAM and the WebAssembly beside it): the single tarnel.html, and
 # the folder FOLDER with its zip, in BINARY_DIR. The folder is the app of
-# version VERSION too: its manifest, its icons (the PNGs in ICON_DIR) and the
-# service worker that keeps them. Run by cmake -P.
+# version VERSION too: its manifest, its icons (the PNGs in ICON_DIR, the
+# home screen's of iOS among them, which the page links) and the service
+# worker that keeps them. Run by cmake -P.
 get_filename_component(program_dir ${PROGRAM} DIRECTORY)
 get_filename_component(program_name ${PROGRAM} NAME_WE)
 set(wasm ${program_dir}/${program_name}.wasm)
@@ -35,7 +36,7 @@ file(MAKE_DIRECTORY ${folder})
 string(REPLACE "@TARNEL_PROGRAM@"
                "<script src=\"tarnel.js\" onload=\"tarnelPage.start()\" onerror=\"tarnelPage.start()\"></script>"
                page "${template}")
-string(REPLACE "@TARNEL_APP@" "<link rel=\"manifest\" href=\"tarnel.webmanifest\">" page "${page}")
+string(REPLACE "@TARNEL_APP@" "<link rel=\"manifest\" href=\"tarnel.webmanifest\">\n<link rel=\"apple-touch-icon\" href=\"tarnel-180.png\">" page "${page}")
 file(WRITE ${folder}/tarnel.html "${page}")
 file(GLOB icons ${ICON_DIR}/*.png)
 file(COPY ${PROGRAM} ${wasm} ${SOURCE_DIR}/web/tarnel.webmanifest ${icons} DESTINATION ${folder})

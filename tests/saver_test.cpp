@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -164,12 +165,12 @@ TEST(FramePace, NextFrameComesAFramePeriodAfterTheLastOneBeganOrAtOnceWhenThatHa
 // The frames that tick among frames shown at the given times, in
 // milliseconds from the first: their numbers, from 0.
 std::vector<int> tickingFrames(const std::vector<double>& shownAt) {
-    FrameClock::time_point due{};
+    TickPace pace{};
     const FrameClock::time_point first = FrameClock::time_point{} + std::chrono::hours(1);
     std::vector<int> ticking;
     for (std::size_t frame = 0; frame < shownAt.size(); ++frame) {
         const std::chrono::duration<double, std::milli> since(shownAt[frame]);
-        if (frameTicks(first + std::chrono::duration_cast<FrameClock::duration>(since), due)) {
+        if (frameTicks(first + std::chrono::duration_cast<FrameClock::duration>(since), pace)) {
             ticking.push_back(static_cast<int>(frame));
         }
     }
@@ -186,6 +187,16 @@ std::vector<double> display(double hertz, int count, const std::vector<double>& 
     for (int frame = 0; frame < count; ++frame) {
         times.push_back(1000.0 * frame / hertz + wobble[frame % wobble.size()] +
                         (lateFrom >= 0 && frame >= lateFrom ? late : 0));
+    }
+    return times;
+}
+
+// count frames in whole milliseconds, as WebKit gives them, the first at 0
+// and each the next of apart's milliseconds in turn after the one before.
+std::vector<double> wholeMilliseconds(const std::vector<int>& apart, int count) {
+    std::vector<double> times{0};
+    for (int frame = 1; frame < count; ++frame) {
+        times.push_back(times.back() + apart[static_cast<std::size_t>(frame - 1) % apart.size()]);
     }
     return times;
 }
@@ -207,6 +218,15 @@ TEST(FramePace, ADisplayOfItsOwnPaceTicksOnAtMostSixtyFramesASecondEvenly) {
         {"144 Hz: 60 of its frames a second", display(144, 288), 120, 2, 3},
         {"240 Hz: every fourth", display(240, 480), 120, 4, 4},
         {"30 Hz: every frame, none made up", display(30, 60), 60, 1, 1},
+        // A little faster than 60 Hz: 10 s of frames, 9,984 ms from the
+        // first to the last, hold 600 ticks, one every 16.67 ms from the
+        // first frame (the 600th due at 9,983 ms); one frame in 61 skipped.
+        {"61 Hz: 60 of its frames a second", display(61, 610), 600, 1, 2},
+        // WebKit's frames: whole milliseconds wavering from 14 to 20 ms
+        // apart, 16.4 on average; the last of 610 at 9,998 ms, where the
+        // 600th tick falls due at 9,983 ms and the 601st at 10,000.
+        {"whole milliseconds, 14 to 20 apart",
+         wholeMilliseconds({16, 16, 17, 16, 14, 20, 16, 17, 16, 16, 18, 15}, 610), 600, 1, 2},
     };
     for (const Case& c : cases) {
         const std::vector<int> ticking = tickingFrames(c.shownAt);
@@ -244,6 +264,13 @@ TEST(FramePace, ALateFrameIsNotMadeUpFor) {
     std::vector<double> missing = display(60, 120);
     missing.erase(missing.begin() + 60);
     EXPECT_EQ(tickingFrames(missing).size(), 119U) << "every frame but the one missed, once";
+    // A frame 10 ms late ticks; the next, on time 6.7 ms after it, does not.
+    std::vector<double> oneLate = display(60, 120);
+    oneLate[60] += 10;
+    const std::vector<int> ticking = tickingFrames(oneLate);
+    EXPECT_EQ(ticking.size(), 119U) << "60 Hz, frame 60 10 ms late: every frame but one ticks";
+    EXPECT_TRUE(std::find(ticking.begin(), ticking.end(), 61) == ticking.end())
+        << "60 Hz, frame 60 10 ms late: frame 61, 6.7 ms after it, ticks";
 }
 
 // A speed as written, how it reads and, where it is in the range, the

@@ -12,16 +12,20 @@ namespace {
 // How early a frame may come and still tick: its time wavers. Under a
 // quarter of a period, so that at 120 Hz the frame after a tick never ticks.
 constexpr FrameClock::duration earlyAllowance = framePeriod / 5;
+// The least time between two ticks: three fifths of a period, 10 ms.
+constexpr FrameClock::duration leastApart = framePeriod - 2 * earlyAllowance;
 
 }  // namespace
 
-bool frameTicks(FrameClock::time_point shown, FrameClock::time_point& due) {
-    if (shown < due - earlyAllowance) return false;
-    if (shown > due + framePeriod) {
+bool frameTicks(FrameClock::time_point shown, TickPace& pace) {
+    if (pace.ticked && (shown < pace.due - earlyAllowance || shown < pace.soonest)) return false;
+    if (!pace.ticked || shown > pace.due + framePeriod) {
         // A whole period late, or the first frame: the ticks start afresh.
-        due = shown + framePeriod;
+        pace.due = shown + framePeriod;
     } else {
-        due = std::max(due + framePeriod, shown + framePeriod - earlyAllowance);
+        pace.due += framePeriod;
     }
+    pace.soonest = shown + leastApart;
+    pace.ticked = true;
     return true;
 }

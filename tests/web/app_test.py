@@ -105,9 +105,12 @@ def cache_name(folder, files):
 
 def needed_files(folder):
     """What the page needs, which the worker must keep: the page, its script,
-    its WebAssembly, the manifest and the icons the manifest names."""
+    its WebAssembly, the manifest, the icons the manifest names and the one
+    the page links for iOS's home screen."""
     with open(os.path.join(folder, "tarnel.webmanifest")) as manifest:
         icons = [icon["src"] for icon in json.load(manifest)["icons"]]
+    with open(os.path.join(folder, "tarnel.html"), encoding="utf-8") as page:
+        icons += re.findall(r'<link rel="apple-touch-icon" href="([^"]+)">', page.read())
     return ["tarnel.html", "tarnel.js", "tarnel.wasm", "tarnel.webmanifest"] + icons
 
 
@@ -314,6 +317,38 @@ class InstallTest(AppCase):
         self.assertEqual(outside[:5], [], f"{what}: {len(outside)} pixels of the picture outside the circle "
                          f"of radius {radius} that every mask keeps")
         self.assertGreater(max(drawn) - min(drawn), side / 2, f"{what}: the picture across")
+
+    def test_home_screen_icon(self):
+        # iOS takes the apple-touch-icon as a square of 180 pixels, fills
+        # what is transparent with black, and rounds its corners, each by a
+        # radius of some 22 % of the side: an opaque icon, its picture clear
+        # of those corners.
+        link = self.driver.execute_script("return document.querySelector('link[rel=apple-touch-icon]').href;")
+        self.assertEqual(link, self.url + page_test.HOME_SCREEN_ICON, "the apple-touch-icon linked")
+        with urllib.request.urlopen(link, timeout=30) as answer:
+            picture = Image.open(io.BytesIO(answer.read())).convert("RGBA")
+        self.assertEqual(picture.size, (180, 180), "the apple-touch-icon's size")
+        pixels = picture.load()
+        background = pixels[0, 0]
+        self.assertEqual(background, (0, 0, 0, 255), "the apple-touch-icon's background: not the scene's black")
+        radius = 0.225 * picture.width
+        cut = []
+        drawn = []
+        for y in range(picture.height):
+            for x in range(picture.width):
+                pixel = pixels[x, y]
+                self.assertEqual(pixel[3], 255, f"the apple-touch-icon: a pixel not opaque at {x}, {y}")
+                if pixel == background:
+                    continue
+                drawn.append(x)
+                # The nearest corner's circle, and whether the pixel lies
+                # beyond it, in the corner that iOS cuts away.
+                u = min(x + 0.5, picture.width - x - 0.5)
+                v = min(y + 0.5, picture.height - y - 0.5)
+                if u < radius and v < radius and math.hypot(radius - u, radius - v) > radius:
+                    cut.append((x, y))
+        self.assertEqual(cut[:5], [], f"the apple-touch-icon: {len(cut)} pixels of the picture in the rounded corners")
+        self.assertGreater(max(drawn) - min(drawn), picture.width / 2, "the apple-touch-icon's picture across")
 
     def test_the_screen_saver_shortcut_opens_saver_mode(self):
         shortcuts = self.manifest["manifest"].get("shortcuts", [])

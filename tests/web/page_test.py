@@ -43,7 +43,10 @@ PAGE = FOLDER = PROGRAM = None  # set from the command line
 SIZE = 512  # the canvas's size at start, as the desktop's window opens
 FOLDER_FILES = ("tarnel.html", "tarnel.js", "tarnel.wasm")
 # The app's manifest and icons, which Chromium may ask for, or not.
-APP_FILES = ("tarnel.webmanifest", "tarnel-192.png", "tarnel-512.png", "tarnel-maskable.png")
+APP_FILES = ("tarnel.webmanifest", "tarnel-180.png", "tarnel-192.png", "tarnel-512.png", "tarnel-maskable.png")
+# The icon on an iPhone's or an iPad's home screen, which the served page
+# links (the single file links none).
+HOME_SCREEN_ICON = "tarnel-180.png"
 # The keys the page lists, as the README gives them.
 KEYS = ["s", "r", "j", "k", "x", "X", "y", "Y", "z", "Z"]
 # Frames of a whole solve at the starting speed, from s to the last landing.
@@ -126,14 +129,30 @@ def start_chromium(*flags, mobile=None):
 
 class BrowserCase(unittest.TestCase):
     """A test class with one Chromium, started with the class's flags and
-    mobile emulation."""
+    mobile emulation; webkit.WebKit gives a class WebKit's in its place."""
     chromium_flags = ()
     mobile = None
 
     @classmethod
     def setUpClass(cls):
-        cls.driver, quit_chromium = start_chromium(*cls.chromium_flags, mobile=cls.mobile)
-        cls.addClassCleanup(quit_chromium)
+        cls.driver, quit_browser = cls.start_browser()
+        cls.addClassCleanup(quit_browser)
+
+    @classmethod
+    def start_browser(cls):
+        """The class's browser: its driver, and what ends it."""
+        return start_chromium(*cls.chromium_flags, mobile=cls.mobile)
+
+    @classmethod
+    def run_at_start(cls, source):
+        """Has the browser run source at the start of every page, before
+        the page's own scripts."""
+        cls.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": source})
+
+    @classmethod
+    def console(cls):
+        """What pages wrote to the browser's console since the last call."""
+        return cls.driver.get_log("browser")
 
     @classmethod
     def open(cls, url):
@@ -179,7 +198,7 @@ class BrowserCase(unittest.TestCase):
     def step(cls, frames, unseen=False, period=None):
         """Runs frames of the page's stepped requestAnimationFrame
         (STEPPED_FRAMES), each shown period milliseconds after the one
-        before if given, in runs of a few seconds each, well inside the
+        before if given (or the next of a list of them), in runs of a few seconds each, well inside the
         script timeout: a run of 3000 once took over its 60 s on a machine
         at a load of eight times its cores."""
         while frames > 0:
@@ -256,12 +275,18 @@ class ServingTest(BrowserCase):
             visit["sizes"] = cls.sizes()
             visit["icons"] = cls.driver.execute_script(
                 "return Array.from(document.querySelectorAll('link[rel~=icon]'), link => link.href);")
+            visit["home screen"] = cls.driver.execute_script(
+                "function named(name) { var m = document.querySelector('meta[name=' + name + ']');"
+                "                       return m && m.content; }"
+                "var icon = document.querySelector('link[rel=apple-touch-icon]');"
+                "return {title: named('apple-mobile-web-app-title'), colour: named('theme-color'),"
+                "        viewport: named('viewport'), icon: icon && icon.href};")
             cls.keys("sjj")
             wait_for(f"{way}: the solve moving after s", lambda: not same(cls.picture(), visit["first"]))
             # The span watched: what the page asks for and says while it runs.
             time.sleep(3)
             visit["requests"] = cls.requests()
-            visit["console"] = cls.driver.get_log("browser")
+            visit["console"] = cls.console()
 
     def test_both_ways_start_alike_and_as_the_native_window(self):
         for way, visit in self.visits.items():
@@ -290,6 +315,19 @@ class ServingTest(BrowserCase):
         self.assertLessEqual(by_amount[1], ROUNDED_AT_MOST, report)
         self.assertTrue(all(edge for *_, edge in larger), report)
         self.assertLessEqual(len(larger), FURTHER_AT_MOST, report)
+
+    def test_as_a_home_screen_shows_it(self):
+        # iOS names the icon by apple-mobile-web-app-title; the colour is
+        # the scene's black, as the manifest's theme_color; viewport-fit
+        # gives the page the whole screen, whose insets it keeps clear of.
+        icons = {"file": None, "http": self.server_url + HOME_SCREEN_ICON}
+        for way, visit in self.visits.items():
+            with self.subTest(way=way):
+                shown = visit["home screen"]
+                self.assertEqual(shown["title"], "tarnel", "the name under the home screen's icon")
+                self.assertEqual(shown["colour"], "#000000", "the theme colour")
+                self.assertIn("viewport-fit=cover", shown["viewport"].split(", "), "the viewport")
+                self.assertEqual(shown["icon"], icons[way], "the apple-touch-icon linked")
 
     def test_no_request_beyond_its_own_files(self):
         with self.subTest(way="file"):
@@ -447,9 +485,9 @@ def column_runs(columns):
 # Frames run only when the test says: requestAnimationFrame queues its
 # callbacks, __step(n) runs what is queued n times over (each run may queue
 # the next). Each frame is shown a period after the one before, 1/60 s unless
-# __step is given another in milliseconds, by a clock of the test's that
-# starts at 0: the frames' times are the display's, whatever the time the
-# machine takes. __drawn counts the frames that drew (cleared the canvas).
+# __step is given another in milliseconds, or a list of them, taken in turn
+# from one frame to the next, by a clock of the test's that starts at 0: the
+# frames' times are the display's, whatever the time the machine takes. __drawn counts the frames that drew (cleared the canvas).
 # Frames whose picture nobody looks at (unseen) skip the GPU's work,
 # clearing and drawing, and nothing else: the program and the GL emulation
 # run as in any frame. A drawn frame costs about 12 ms here, an unseen one
@@ -464,7 +502,7 @@ STEPPED_FRAMES = """
   var gl = WebGLRenderingContext.prototype;
   var drawing = ["clear", "drawArrays", "drawElements"];
   var real = drawing.map(function (name) { return gl[name]; });
-  var shown = 0, drew = false;
+  var shown = 0, drew = false, turn = 0;
   window.__drawn = 0;
   window.__step = function (n, unseen, period) {
     drawing.forEach(function (name, i) {
@@ -477,7 +515,7 @@ STEPPED_FRAMES = """
       for (var i = 0; i < n; ++i) {
         var due = queued;
         queued = [];
-        shown += period || 1000 / 60;
+        shown += Array.isArray(period) ? period[turn++ % period.length] : period || 1000 / 60;
         drew = false;
         due.forEach(function (callback) { callback(shown); });
         if (drew) ++__drawn;
@@ -525,7 +563,7 @@ HOLD_PROGRAM = """
 
 
 class ScriptedCase(BrowserCase):
-    """A Chromium that runs the class's SCRIPTS at the start of every page,
+    """A browser that runs the class's SCRIPTS at the start of every page,
     before the page's own."""
 
     SCRIPTS = ()
@@ -534,7 +572,7 @@ class ScriptedCase(BrowserCase):
     def setUpClass(cls):
         super().setUpClass()
         for source in cls.SCRIPTS:
-            cls.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": source})
+            cls.run_at_start(source)
 
 
 class EarlyKeysTest(ScriptedCase):
@@ -614,7 +652,7 @@ class FrameTest(BrowserCase):
     """One tick of the program for each frame the browser displays."""
 
     def test_a_solve_takes_its_frames_exactly(self):
-        self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": STEPPED_FRAMES})
+        self.run_at_start(STEPPED_FRAMES)
         self.open(page_url())
         wait_for("the program's first frame asked for",
                  lambda: self.driver.execute_script("return __step(0);"))
@@ -770,7 +808,7 @@ class KeysThatAreNotTheProgramsTest(SteppedCase):
         self.assertTrue(same(self.steady_picture(), pressed_x), "Shift+x did otherwise than the button X")
 
     def test_characters_beyond_latin1_do_nothing(self):
-        self.driver.get_log("browser")
+        self.console()
         for char, key in BEYOND_LATIN1.items():
             state = SHOWS[key]
             what = f"{char} (U+{ord(char):04X}, whose low byte is the key {key})"
@@ -783,7 +821,7 @@ class KeysThatAreNotTheProgramsTest(SteppedCase):
                 heard = [down for down in self.heard() if down["type"] == "down" and down["key"] == char]
                 self.assertEqual(len(heard), 1, f"{what} as the page heard it (event.key): {self.heard()}")
                 self.assertFalse(heard[0]["taken"], f"{what} taken from the browser")
-        said = [entry["message"] for entry in self.driver.get_log("browser")]
+        said = [entry["message"] for entry in self.console()]
         self.assertFalse(said, "console lines after characters beyond Latin-1:\n" + "\n".join(said))
 
     def test_latin1_characters_that_are_not_keys_do_nothing(self):

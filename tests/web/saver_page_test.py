@@ -32,6 +32,9 @@ REFUSAL = "tarnel's screen saver: the speed '{}' is not a number from 0.5 to 20.
 # A faster display's frames, in milliseconds: each tick of the rest before
 # the solve takes two frames at 120 Hz, and 120 ticks 288 frames at 144 Hz.
 DISPLAYS = {60: 1000 / 60, 120: 1000 / 120, 144: 1000 / 144}
+# WebKit's frames, milliseconds apart in turn: whole ones, from 14 to 20,
+# 16.4 on average, a little faster than 60 a second.
+WHOLE_MILLISECONDS = [16, 16, 17, 16, 14, 20, 16, 17, 16, 16, 18, 15]
 # Every key the program has, and a few it has not.
 KEYS = "srjkxXyYzZ q1 "
 
@@ -65,6 +68,11 @@ class SaverCase(SteppedCase):
 
     def drawn(self):
         return self.driver.execute_script("return __drawn;")
+
+    def touch(self, x, y):
+        """A finger's tap at (x, y) in the window."""
+        for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])):
+            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
 
     def page_first(self):
         """The page's own first picture at this size: its second frame, as
@@ -172,6 +180,19 @@ class PaceTest(SaverCase):
                     # later: no tick, nothing drawn.
                     self.assertEqual(self.drawn(), before, f"{hertz} Hz: the frame after a tick drew")
 
+    def test_the_first_rest_lasts_two_seconds_of_frames_in_whole_milliseconds(self):
+        # The first frame, at 16 ms, ticks; a tick falls due every 1/60 s
+        # after it, each taken from a fifth of a period before (3.3 ms). The
+        # first 122 frames span 16 to 2,002 ms, where the 120th tick falls
+        # due at 1,999.3 ms; the 121st, which begins the solve, falls due at
+        # 2,016 ms, taken from 2,012.7 ms, at frame 123 (2,019 ms).
+        self.opened("?saver")
+        first = self.frames(122, WHOLE_MILLISECONDS)
+        self.assertEqual(self.drawn(), REST_BEFORE,
+                         "frames drawn in 122 frames of whole milliseconds, 2 s: not one a tick, 60 a second")
+        self.assertFalse(same(self.frames(1, WHOLE_MILLISECONDS), first),
+                         "frames of whole milliseconds: the solve not begun at frame 123")
+
     def test_a_solve_step_takes_a_tick_not_a_frame(self):
         # The same picture after the same ticks, however many frames carry
         # them: at 120 Hz, twice as many.
@@ -193,9 +214,7 @@ class InputTest(SaverChecks, SaverCase):
             self.keys(KEYS)
             canvas = self.canvas()
             ActionChains(self.driver).click(canvas).double_click(canvas).perform()
-            middle = {"x": 300, "y": 300}
-            for kind, points in (("touchStart", [middle]), ("touchEnd", [])):
-                self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+            self.touch(300, 300)
         self.assertChangesNothing(send, f"keys {KEYS!r}, clicks or a touch")
         downs = [key for key in self.heard() if key["type"] == "down"]
         self.assertEqual(len(downs), len(KEYS), f"keydowns heard: {downs}")

@@ -109,7 +109,7 @@ class HighDensity(NativeLike):
         sizes = self.sizes()
         self.assertEqual(sizes["css"], [SIZE, SIZE], "the canvas's CSS size")
         self.assertEqual(sizes["buffer"], [self.side, self.side],
-                         f"the drawing buffer on a screen of {self.chromium_flags[0]}: "
+                         f"the drawing buffer on a screen of {self.side / SIZE:g} device pixels a CSS pixel: "
                          "not the CSS size times the device pixel ratio")
         self.assertLikeNative(picture, "the first picture")
 
@@ -335,6 +335,59 @@ class PhoneTest(SteppedCase):
             self.driver.execute_cdp_cmd("Input.dispatchKeyEvent",
                                         dict(enter, type="keyDown", text="\r", autoRepeat=repeat > 0))
         self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", dict(enter, type="keyUp"))
+
+
+# The safe area's insets of a phone with a notch and a home bar, in CSS
+# pixels, as an iPhone has them: upright, the notch above and the home bar
+# below; sideways, the notch at one side, room kept as wide at the other,
+# and the home bar below.
+INSETS = {
+    "upright": {"top": 47, "right": 0, "bottom": 34, "left": 0},
+    "sideways": {"top": 0, "right": 47, "bottom": 21, "left": 47},
+}
+
+
+class SafeAreaTest(BrowserCase):
+    """On a screen with a notch and a home bar, as Chromium is told their
+    insets: the canvas, filling the window or not, and the saver's message
+    keep inside the safe area, the drawing buffer the canvas's size."""
+
+    def boxes(self):
+        """The canvas's box and the message's, each [left, top, right,
+        bottom], the window's size, and the drawing buffer's."""
+        return self.driver.execute_script(
+            "function box(id) { var r = document.getElementById(id).getBoundingClientRect();"
+            "                   return [r.left, r.top, r.right, r.bottom]; }"
+            "var c = document.getElementById('canvas');"
+            "return {canvas: box('canvas'), message: box('message'), window: [innerWidth, innerHeight],"
+            "        buffer: [c.width, c.height]};")
+
+    def test_the_page_keeps_to_the_safe_area(self):
+        self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.setSafeAreaInsetsOverride", {"insets": {}})
+        for held, insets in INSETS.items():
+            self.driver.execute_cdp_cmd("Emulation.setSafeAreaInsetsOverride", {"insets": insets})
+            left, top = insets["left"], insets["top"]
+            for query in ("?fill", "?saver", ""):
+                with self.subTest(held=held, page=query or "not filled"):
+                    self.open(page_url(query))
+                    self.steady_picture()
+                    boxes = self.boxes()
+                    width, height = boxes["window"]
+                    if query:
+                        right, bottom = width - insets["right"], height - insets["bottom"]
+                    else:
+                        right, bottom = left + SIZE, top + SIZE
+                    self.assertEqual(boxes["canvas"], [left, top, right, bottom],
+                                     f"the canvas's box in a window of {width} x {height}, the insets {insets}")
+                    self.assertEqual(boxes["buffer"], [right - left, bottom - top], "the drawing buffer")
+            with self.subTest(held=held, page="a refused speed's message"):
+                self.open(page_url("?saver&speed=abc"))
+                wait_for("the message shown", lambda: self.boxes()["message"][3] > 0)
+                boxes = self.boxes()
+                width, height = boxes["window"]
+                message = boxes["message"]
+                self.assertEqual(message[:2], [left, top], "the message's top left corner")
+                self.assertLessEqual(message[2], width - insets["right"], "the message's right edge")
 
 
 class FirefoxDensityTest(NativeLike, unittest.TestCase):

@@ -16,13 +16,13 @@ extern "C" double tarnelFrameTime();
 
 namespace {
 
-FrameClock::time_point nextTickDue{};
+TickPace pace{};
 std::string refusal;
 
 void idle() {
     const std::chrono::duration<double, std::milli> shown(tarnelFrameTime());
     if (!frameTicks(FrameClock::time_point(std::chrono::duration_cast<FrameClock::duration>(shown)),
-                    nextTickDue)) {
+                    pace)) {
         return;
     }
     saverTick();
