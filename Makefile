@@ -102,7 +102,7 @@ windows:
 WINDOWS_TESTS = puzzle_test solver_test animation_test shell_test load_values_test saver_test scr_command_test scr_speed_test \
 	wine_window_test wine_picture_test wine_load_test wine_scale_144_test wine_scale_192_test \
 	wine_scale_192_small_screen_test wine_saver_fullscreen_test wine_saver_preview_test \
-	wine_saver_settings_test wine_saver_speed_test wine_saver_fullscreen_192_test \
+	wine_saver_settings_test wine_saver_speed_test wine_saver_fullscreen_192_test wine_saver_monitors_test \
 	windows-program windows-zip windows-freeglut-source windows-installer windows-reproducible
 WINDOWS_TOOLS = x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump makensis rsvg-convert icotool wrestool \
 	wine wineserver flock Xvfb xdotool import unzip git python3
