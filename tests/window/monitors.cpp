@@ -43,10 +43,11 @@ std::string setMonitors(Display* display, const std::vector<Monitor>& monitors) 
     XSync(display, False);
     listed = XRRGetMonitors(display, root, False, &count);
     XRRFreeMonitors(listed);
-    return count == static_cast<int>(monitors.size())
-               ? ""
-               : "RandR lists " + std::to_string(count) + " monitors, not " +
-                     std::to_string(monitors.size());
+    // With none given, the screen's own monitor is listed again.
+    const int expected = std::max(1, static_cast<int>(monitors.size()));
+    return count == expected ? ""
+                             : "RandR lists " + std::to_string(count) + " monitors, not " +
+                                   std::to_string(expected);
 }
 
 Monitor deskAround(const std::vector<Monitor>& monitors) {
@@ -62,4 +63,25 @@ Monitor deskAround(const std::vector<Monitor>& monitors) {
     desk.width = right - desk.x;
     desk.height = bottom - desk.y;
     return desk;
+}
+
+Frame onMonitor(const Frame& picture, const Monitor& monitor, Pixel corner) {
+    return crop(picture, {monitor.x - corner.x, monitor.y - corner.y}, monitor.width,
+                monitor.height);
+}
+
+int litOffTheMonitors(const Frame& picture, const std::vector<Monitor>& monitors, Pixel corner) {
+    int lit = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const auto shows = [&](const Monitor& m) {
+                const int left = m.x - corner.x;
+                const int top = m.y - corner.y;
+                return x >= left && x < left + m.width && y >= top && y < top + m.height;
+            };
+            const bool black = picture.at({x, y}) == Rgb{0, 0, 0};
+            if (!black && std::none_of(monitors.begin(), monitors.end(), shows)) ++lit;
+        }
+    }
+    return lit;
 }

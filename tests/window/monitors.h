@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "camera.h"
+#include "frame.h"
+
 // Last: Xlib defines macros such as None and Bool that clash with GoogleTest.
 #include <X11/Xlib.h>
 
@@ -22,3 +25,11 @@ std::string setMonitors(Display* display, const std::vector<Monitor>& monitors);
 
 // The smallest rectangle around them all, as a monitor named "desk".
 Monitor deskAround(const std::vector<Monitor>& monitors);
+
+// The part of a picture of the screen that the monitor shows, where the
+// picture's top left stands at `corner` of the screen.
+Frame onMonitor(const Frame& picture, const Monitor& monitor, Pixel corner = {0, 0});
+
+// How many pixels of that picture no monitor shows and are not black.
+int litOffTheMonitors(const Frame& picture, const std::vector<Monitor>& monitors,
+                      Pixel corner = {0, 0});

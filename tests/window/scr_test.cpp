@@ -860,29 +860,16 @@ protected:
     }
     // The part of the saver's picture that the monitor shows.
     Frame onMonitor(const Frame& picture, const Monitor& monitor) const {
-        const Monitor around = deskAround(desk());
-        return crop(picture, {monitor.x - around.x, monitor.y - around.y}, monitor.width,
-                    monitor.height);
+        return ::onMonitor(picture, monitor, deskCorner());
     }
-    // How many pixels of the picture that no monitor shows are not black.
     int litOffTheMonitors(const Frame& picture) const {
+        return ::litOffTheMonitors(picture, desk(), deskCorner());
+    }
+
+private:
+    Pixel deskCorner() const {
         const Monitor around = deskAround(desk());
-        int lit = 0;
-        for (int y = 0; y < picture.height; ++y) {
-            for (int x = 0; x < picture.width; ++x) {
-                const auto shows = [&](const Monitor& m) {
-                    const int left = m.x - around.x;
-                    const int top = m.y - around.y;
-                    return x >= left && x < left + m.width && y >= top && y < top + m.height;
-                };
-                const std::vector<Monitor> monitors = desk();
-                if (std::none_of(monitors.begin(), monitors.end(), shows) &&
-                    !(picture.at({x, y}) == Rgb{0, 0, 0})) {
-                    ++lit;
-                }
-            }
-        }
-        return lit;
+        return {around.x, around.y};
     }
 };
 

@@ -7,7 +7,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web"))
-from web_helpers import TOOL_TIMEOUT, differing_pixels, same, wait_for, window_picture  # noqa: E402
+from web_helpers import TOOL_TIMEOUT, differing_pixels, run, same, wait_for, window_picture  # noqa: E402
 
 # Where the package puts the saver and its entry, under the root it is
 # installed in.
@@ -60,22 +60,45 @@ def saver_processes(program):
     return found
 
 
-def wait_for_screen(expected, screen_file, what, seconds=60):
-    """Waits until the whole screen is expected, pixel for pixel; the last
-    screen seen is kept in screen_file, for a look at it."""
+def wait_for_screen(expected, screen_file, what, seconds=60, monitors=()):
+    """Waits until the whole screen is expected, pixel for pixel, or with
+    monitors, each (name, width, height, x, y), each of them; the last screen
+    seen is kept in screen_file, for a look at it."""
     screens = []
+    parts = [(name, (x, y, x + width, y + height)) for name, width, height, x, y in monitors]
+
+    def shown():
+        return [(name, screens[-1].crop(box)) for name, box in parts] or [("the screen", screens[-1])]
 
     def screen_shows_it():
         screens.append(window_picture("root"))
         del screens[:-1]
-        return same(expected, screens[-1])
+        return all(same(expected, picture) for _, picture in shown())
 
     def how_it_differs():
-        pixels, box = differing_pixels(expected, screens[-1])
-        return f"{len(pixels)} pixels differ, within {box}"
+        described = []
+        for name, picture in shown():
+            pixels, box = differing_pixels(expected, picture)
+            described.append(f"{name}: {len(pixels)} pixels differ, within {box}")
+        return "; ".join(described)
     try:
         wait_for(f"the screen showing tarnel's first picture, pixel for pixel, {what}", screen_shows_it,
                  seconds=seconds, every=0.2, seen=how_it_differs)
     finally:
         if screens:
             screens[-1].save(screen_file)
+
+
+def set_monitors(monitors):
+    """Splits the X server's screen into RandR monitors, each (name, width,
+    height, x, y), the first showing the screen's output; Xinerama then lists
+    them as its screens too. The server runs with -noreset, or they would go
+    with its last client."""
+    for number, (name, width, height, x, y) in enumerate(monitors):
+        # Millimetres at 96 dots an inch.
+        size = f"{width}/{width * 254 // 960}x{height}/{height * 254 // 960}+{x}+{y}"
+        run("xrandr", "--setmonitor", name, size, "screen" if number == 0 else "none")
+    if monitors:
+        listed = run("xrandr", "--listmonitors").splitlines()[0]
+        if listed != f"Monitors: {len(monitors)}":
+            raise AssertionError(f"xrandr --listmonitors says {listed!r}, not {len(monitors)}")
