@@ -38,7 +38,7 @@ if __name__ == "__main__" and PRIVATE_MOUNTS not in os.environ:
                dict(os.environ, **{PRIVATE_MOUNTS: "1"}))
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "xscreensaver"))
-from installed_saver import ENTRY_PATH, install, saver_processes, wait_for_screen  # noqa: E402
+from installed_saver import ENTRY_PATH, install, saver_processes, set_monitors, wait_for_screen  # noqa: E402
 from web_helpers import TOOL_TIMEOUT, native_picture, read_line, start_xvfb, stop, wait_for  # noqa: E402
 
 CMAKE, BUILD_DIR, PROGRAM = sys.argv[1:4]
@@ -51,6 +51,13 @@ SCREEN_FILE = "mate-screensaver-screen.png"
 
 
 class MateScreensaver(unittest.TestCase):
+    # The X server's screen, the monitors that RandR splits it into before
+    # the daemon starts (none: the screen is one monitor), and those of them
+    # that the daemon gives a window and a saver of its own.
+    screen = (SIZE, SIZE)
+    monitors = ()
+    covered = ()
+
     def setUp(self):
         self.scratch = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, self.scratch)
@@ -66,8 +73,9 @@ class MateScreensaver(unittest.TestCase):
         # A saver that outlived a failing test goes with it.
         self.addCleanup(lambda: [os.kill(pid, signal.SIGKILL) for pid in saver_processes(self.saver)])
 
-        server = start_xvfb(SIZE, SIZE)
+        server = start_xvfb(*self.screen)
         self.addCleanup(stop, server)
+        set_monitors(self.monitors)
         # A desktop of MATE's, for mate-screensaver reads the entries marked
         # for MATE; with none of the accessibility bus, which would outlive
         # the test.
@@ -93,8 +101,11 @@ class MateScreensaver(unittest.TestCase):
                               capture_output=True, text=True, timeout=TOOL_TIMEOUT)
 
     def test_activate_shows_tarnels_first_picture_and_deactivate_ends_the_saver_with_status_0(self):
-        expected = native_picture(PROGRAM)
-        self.assertEqual(expected.size, (SIZE, SIZE), "the native program's window is not the screen's size")
+        # tarnel's first picture at a monitor's size: the first window's, or
+        # the program's resized to the first monitor's.
+        size = tuple(self.monitors[0][1:3]) if self.monitors else self.screen
+        expected = native_picture(PROGRAM, None if size == (SIZE, SIZE) else size)
+        self.assertEqual(expected.size, size, "the native program's window is not a monitor's size")
 
         log_path = os.path.abspath("mate-screensaver.log")
         with open(log_path, "w") as log:
@@ -110,29 +121,48 @@ class MateScreensaver(unittest.TestCase):
                  lambda: self.command("--query").returncode == 0, seconds=60, every=0.2, seen=log_tail)
         activated = self.command("--activate")
         self.assertEqual(activated.returncode, 0, f"--activate failed: {activated.stderr}")
-        savers = wait_for("mate-screensaver starting the installed tarnel-saver",
-                          lambda: saver_processes(self.saver), seconds=60, every=0.05, seen=log_tail)
-        self.assertEqual(len(savers), 1, f"more than one tarnel-saver runs: {savers}")
-        # The saver is mate-screensaver's child: strace, which follows it from
-        # here, tells how it ends.
-        trace_path = os.path.abspath("tarnel-saver-end.txt")
-        trace = subprocess.Popen(["strace", "-q", "-e", "trace=none", "-e", "signal=none", "-o", trace_path,
-                                  "-p", str(savers[0])])
-        self.addCleanup(stop, trace)
+        # One on each monitor covered.
+        count = max(1, len(self.covered))
+        savers = wait_for(f"mate-screensaver starting the installed tarnel-saver {count} times",
+                          lambda: len(saver_processes(self.saver)) >= count and saver_processes(self.saver),
+                          seconds=60, every=0.05, seen=log_tail)
+        self.assertEqual(len(savers), count, f"not {count} tarnel-savers run: {savers}")
+        # Each saver is mate-screensaver's child: strace, which follows it
+        # from here, tells how it ends.
+        traces = []
+        for number, saver in enumerate(savers):
+            trace_path = os.path.abspath(f"tarnel-saver-end-{number + 1}.txt")
+            trace = subprocess.Popen(["strace", "-q", "-e", "trace=none", "-e", "signal=none", "-o", trace_path,
+                                      "-p", str(saver)])
+            self.addCleanup(stop, trace)
+            traces.append((trace, trace_path))
 
         try:
-            wait_for_screen(expected, SCREEN_FILE, "after --activate")
+            wait_for_screen(expected, SCREEN_FILE, "after --activate", monitors=self.covered)
         finally:
             print(f"the screen as mate-screensaver showed it: {os.path.abspath(SCREEN_FILE)}", file=sys.stderr)
 
         deactivated = self.command("--deactivate")
         self.assertEqual(deactivated.returncode, 0, f"--deactivate failed: {deactivated.stderr}")
-        wait_for("tarnel-saver ended after --deactivate", lambda: not saver_processes(self.saver),
+        wait_for("every tarnel-saver ended after --deactivate", lambda: not saver_processes(self.saver),
                  seconds=30, every=0.05, seen=log_tail)
-        trace.wait(timeout=30)
-        with open(trace_path) as lines:
-            end = lines.read().strip().splitlines()[-1:]
-        self.assertEqual(end, ["+++ exited with 0 +++"], "tarnel-saver did not end with status 0 after --deactivate")
+        for (trace, trace_path), saver in zip(traces, savers):
+            trace.wait(timeout=30)
+            with open(trace_path) as lines:
+                end = lines.read().strip().splitlines()[-1:]
+            self.assertEqual(end, ["+++ exited with 0 +++"],
+                             f"tarnel-saver {saver} did not end with status 0 after --deactivate")
+
+
+class MateScreensaverOnTwoMonitors(MateScreensaver):
+    """The same on a desk of two monitors of 640 x 480 side by side, on a
+    screen of 1280 x 480, where only the left one shows the screen's output:
+    mate-screensaver takes its monitors from GTK, which lists only those
+    that show an output, so it makes one window, on the left monitor, and
+    runs one saver in it, which draws one picture there at its size."""
+    screen = (1280, 480)
+    monitors = (("LEFT", 640, 480, 0, 0), ("RIGHT", 640, 480, 640, 0))
+    covered = monitors[:1]
 
 
 if __name__ == "__main__":
