@@ -20,7 +20,12 @@ bool operator==(const Viewport& a, const Viewport& b);
 
 // The viewport of each monitor that shows some of the window, which stands
 // at `window` on the same screen, in the order listed: each the whole
-// monitor, at its own size, even where the window cuts it. With none listed,
-// or none showing any of the window, one viewport over the whole window.
+// monitor, at its own size, even where the window cuts it; a monitor listed
+// twice, as mirrored screens may be, once. With none listed, or none showing
+// any of the window, one viewport over the whole window.
 std::vector<Viewport> monitorViewports(const std::vector<ScreenRect>& monitors,
                                        const ScreenRect& window);
+
+// Whether the viewports cover every pixel of a window of that size, none
+// overlapping another: then nothing is left to clear around them.
+bool coverWindow(const std::vector<Viewport>& viewports, int width, int height);
