@@ -897,7 +897,9 @@ INSTANTIATE_TEST_SUITE_P(
         Desk{"ofTheSameSize", twoOfTheSameSize}, Desk{"ofDifferentSizes", twoOfDifferentSizes},
         // Windows' (0, 0) on the right: the left monitor at x -640.
         Desk{"thePrimaryOnTheRight", {{"RIGHT", 640, 0, 640, 480, true}, {"LEFT", 0, 0, 640, 480}}},
-        Desk{"oneAboveTheOther", {{"TOP", 0, 0, 640, 480}, {"BOTTOM", 0, 480, 640, 480}}}),
+        Desk{"oneAboveTheOther", {{"TOP", 0, 0, 640, 480}, {"BOTTOM", 0, 480, 640, 480}}},
+        // Windows' (0, 0) below: the monitor above at y -480.
+        Desk{"thePrimaryBelow", {{"BOTTOM", 0, 480, 640, 480, true}, {"TOP", 0, 0, 640, 480}}}),
     [](const ::testing::TestParamInfo<Desk>& row) { return row.param.name; });
 
 class TwoMonitorsOfDifferentSizes : public TwoMonitors {
