@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
     glutInitWindowSize(monitorCount * monitorWidth, monitorHeight);
     glutCreateWindow("tarnel monitors");
     std::vector<ScreenRect> monitors;
+    monitors.reserve(monitorCount);
     for (int i = 0; i < monitorCount; ++i) {
         monitors.push_back({i * monitorWidth, 0, monitorWidth, monitorHeight});
     }

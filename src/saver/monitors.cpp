@@ -48,8 +48,9 @@ bool coverWindow(const std::vector<Viewport>& viewports, int width, int height) 
         const int right = std::min(view.x + view.width, width);
         const int bottom = std::max(view.y, 0);
         const int top = std::min(view.y + view.height, height);
-        if (right > left && top > bottom)
+        if (right > left && top > bottom) {
             covered += static_cast<long>(right - left) * (top - bottom);
+        }
     }
     return covered == static_cast<long>(width) * height;
 }

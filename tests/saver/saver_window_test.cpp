@@ -444,12 +444,6 @@ std::string nameOfDesk(const ::testing::TestParamInfo<Desk>& info) {
     return info.param.name;
 }
 
-// The drawing at an offset rounds a smooth colour now and then to a level
-// off: llvmpipe interpolates colours from the window's corner, so a picture
-// away from the root's bottom left differs from the same picture in a window
-// of its own in some of its pixels, each by one level in a channel.
-constexpr int offsetLevels = 1;
-
 class RootOfMonitors : public SaverWindow, public ::testing::WithParamInterface<Desk> {
 protected:
     void TearDown() override {
@@ -458,12 +452,11 @@ protected:
     }
     // How the root's picture differs from tarnel's first at each monitor's
     // size, on each, and from black off them; empty when not at all.
-    std::string deskMismatch(const Frame& root) {
+    static std::string deskMismatch(const Frame& root) {
         std::string problems;
         for (const Monitor& monitor : GetParam().monitors) {
-            const std::string problem =
-                pixelMismatch(onMonitor(root, monitor),
-                              tarnelPicture({monitor.width, monitor.height}, false), offsetLevels);
+            const std::string problem = pixelMismatch(
+                onMonitor(root, monitor), tarnelPicture({monitor.width, monitor.height}, false));
             if (!problem.empty()) problems += "on " + monitor.name + ": " + problem + "; ";
         }
         const int lit = litOffTheMonitors(root, GetParam().monitors);

@@ -39,12 +39,7 @@ std::string describeColour(Rgb colour) {
            std::to_string(colour.b) + ")";
 }
 
-int channelDifference(Rgb a, Rgb b) {
-    const auto apart = [](std::uint8_t x, std::uint8_t y) { return x > y ? x - y : y - x; };
-    return std::max({apart(a.r, b.r), apart(a.g, b.g), apart(a.b, b.b)});
-}
-
-std::string pixelMismatch(const Frame& frame, const Frame& expected, int levels) {
+std::string pixelMismatch(const Frame& frame, const Frame& expected) {
     if (frame.width != expected.width || frame.height != expected.height) {
         return "the picture is " + std::to_string(frame.width) + " × " +
                std::to_string(frame.height) + ", not " + std::to_string(expected.width) + " × " +
@@ -55,16 +50,14 @@ std::string pixelMismatch(const Frame& frame, const Frame& expected, int levels)
     for (int y = 0; y < frame.height; ++y) {
         for (int x = 0; x < frame.width; ++x) {
             const Pixel p{x, y};
-            if (channelDifference(frame.at(p), expected.at(p)) <= levels) continue;
+            if (frame.at(p) == expected.at(p)) continue;
             if (differing++ == 0) {
                 first = "; the first at " + describe(p) + ": " + describeColour(frame.at(p)) +
                         " where the other has " + describeColour(expected.at(p));
             }
         }
     }
-    const std::string beyond =
-        levels == 0 ? "" : " by more than " + std::to_string(levels) + " levels";
-    return differing == 0 ? "" : std::to_string(differing) + " pixels differ" + beyond + first;
+    return differing == 0 ? "" : std::to_string(differing) + " pixels differ" + first;
 }
 
 Frame crop(const Frame& frame, Pixel corner, int width, int height) {

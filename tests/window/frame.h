@@ -38,12 +38,9 @@ bool writePng(const std::string& path, const Frame& frame);
 std::string describe(Pixel p);
 std::string describeColour(Rgb colour);
 
-// The largest difference between the two colours in any one channel.
-int channelDifference(Rgb a, Rgb b);
-
-// How the frame differs from the expected one, pixel by pixel, in any
-// channel by more than the levels given; empty when not at all.
-std::string pixelMismatch(const Frame& frame, const Frame& expected, int levels = 0);
+// How the frame differs from the expected one, pixel by pixel; empty when not
+// at all.
+std::string pixelMismatch(const Frame& frame, const Frame& expected);
 
 // The part of the frame of the given width and height whose top left corner
 // is at the given pixel.

@@ -130,8 +130,9 @@ void endWineSession() {
         std::cerr << "no Wine server left to end\n";
     }
     // Gone before the next program starts one anew.
-    if (std::system("wineserver --wait 2>/dev/null") != 0)
+    if (std::system("wineserver --wait 2>/dev/null") != 0) {
         std::cerr << "wineserver --wait failed\n";
+    }
 }
 
 // The saver's tests, each with the X server of its suite, and every program
@@ -151,9 +152,9 @@ protected:
     static int screenHeight() { return DisplayHeight(display(), DefaultScreen(display())); }
     // Tarnel's own first picture, the Linux program's, at the given size,
     // against the picture; the part of it given by the corner, as large as
-    // the picture; each channel within the levels given.
+    // the picture.
     ::testing::AssertionResult isTarnelsFirstPicture(const Frame& picture, int width, int height,
-                                                     Pixel corner = {0, 0}, int levels = 0) {
+                                                     Pixel corner = {0, 0}) {
         closeProgram();
         startProgram(nativeLaunch());
         program().resize(width, height);
@@ -163,8 +164,7 @@ protected:
                     return "tarnel's window is not " + std::to_string(width) + " × " +
                            std::to_string(height) + " yet";
                 }
-                return pixelMismatch(crop(frame, corner, picture.width, picture.height), picture,
-                                     levels);
+                return pixelMismatch(crop(frame, corner, picture.width, picture.height), picture);
             },
             keyTimeout);
     }
@@ -828,12 +828,6 @@ void PrintTo(const Desk& row, std::ostream* out) {
     }
 }
 
-// The drawing at an offset rounds a smooth colour now and then to a level
-// off: llvmpipe interpolates colours from the window's corner, so a picture
-// 640 pixels from it differs from the same picture at the corner in some
-// 1,400 of its 307,200 pixels, each by one level in a channel.
-constexpr int offsetLevels = 1;
-
 class TwoMonitors : public SaverTest {
 protected:
     // cppcheck-suppress duplInheritedMember
@@ -884,8 +878,8 @@ TEST_P(TwoMonitorPictures, ShowTarnelsFirstPictureOnEachMonitorAtItsSize) {
     EXPECT_EQ(litOffTheMonitors(picture), 0)
         << "pixels lit where no monitor shows the desk" << saveScreenshot(picture, "the desk");
     for (const Monitor& monitor : desk()) {
-        EXPECT_TRUE(isTarnelsFirstPicture(onMonitor(picture, monitor), monitor.width,
-                                          monitor.height, {0, 0}, offsetLevels))
+        EXPECT_TRUE(
+            isTarnelsFirstPicture(onMonitor(picture, monitor), monitor.width, monitor.height))
             << "the picture on the monitor " << monitor.name << " against tarnel's first at "
             << monitor.width << " × " << monitor.height << saveScreenshot(picture, "the desk");
     }

@@ -136,8 +136,9 @@ std::vector<Viewport> picturesIn(HWND window) {
     POINT corner{0, 0};
     ClientToScreen(window, &corner);
     std::vector<ScreenRect> monitors;
-    if (fullScreen)
+    if (fullScreen) {
         EnumDisplayMonitors(nullptr, nullptr, addMonitor, reinterpret_cast<LPARAM>(&monitors));
+    }
     return monitorViewports(monitors, {corner.x, corner.y, area.right, area.bottom});
 }
 
