@@ -429,17 +429,9 @@ TEST_F(SaverWindow, DrawsTheRootWindowWithRootAndEndsOnSigint) {
     expectQuietExit(saver, "SIGINT");
 }
 
-// A root that spans several monitors, as RandR lists them on the suite's
-// screen of 1280 x 1024, with what no monitor shows below them.
-struct Desk {
-    std::string name;
-    std::vector<Monitor> monitors;
-};
-
-void PrintTo(const Desk& row, std::ostream* out) {
-    *out << row.name;
-}
-
+// The desks below, each a root that spans several monitors, as RandR lists
+// them on the suite's screen of 1280 x 1024, with what no monitor shows
+// below them; a test is named after its desk.
 std::string nameOfDesk(const ::testing::TestParamInfo<Desk>& info) {
     return info.param.name;
 }

@@ -1,6 +1,7 @@
 #include "monitors.h"
 
 #include <algorithm>
+#include <ostream>
 
 #include <X11/extensions/Xrandr.h>
 
@@ -48,6 +49,14 @@ std::string setMonitors(Display* display, const std::vector<Monitor>& monitors) 
     return count == expected ? ""
                              : "RandR lists " + std::to_string(count) + " monitors, not " +
                                    std::to_string(expected);
+}
+
+void PrintTo(const Desk& desk, std::ostream* out) {
+    *out << desk.name << ":";
+    for (const Monitor& monitor : desk.monitors) {
+        *out << " " << monitor.width << "x" << monitor.height << "+" << monitor.x << "+"
+             << monitor.y << (monitor.primary ? " primary" : "");
+    }
 }
 
 Monitor deskAround(const std::vector<Monitor>& monitors) {

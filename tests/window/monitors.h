@@ -4,6 +4,7 @@
 // they would go with its last client.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,15 @@ struct Monitor {
     int x, y, width, height;
     bool primary = false;  // listed first, by RandR and by Xinerama
 };
+
+// A desk of a test's table: its name and its monitors.
+struct Desk {
+    std::string name;
+    std::vector<Monitor> monitors;
+};
+
+// For GoogleTest's messages: the name and each monitor's geometry.
+void PrintTo(const Desk& desk, std::ostream* out);
 
 // Lists these monitors in place of any listed before, the first of them
 // showing the screen's output; empty once done, else what failed.

@@ -815,19 +815,6 @@ const std::vector<Monitor> twoOfTheSameSize{{"LEFT", 0, 0, 640, 480}, {"RIGHT", 
 const std::vector<Monitor> twoOfDifferentSizes{{"LEFT", 0, 0, 800, 600},
                                                {"RIGHT", 800, 0, 640, 480}};
 
-struct Desk {
-    std::string name;
-    std::vector<Monitor> monitors;
-};
-
-void PrintTo(const Desk& row, std::ostream* out) {
-    *out << row.name << ":";
-    for (const Monitor& monitor : row.monitors) {
-        *out << " " << monitor.width << "x" << monitor.height << "+" << monitor.x << "+"
-             << monitor.y << (monitor.primary ? " primary" : "");
-    }
-}
-
 class TwoMonitors : public SaverTest {
 protected:
     // cppcheck-suppress duplInheritedMember
