@@ -80,7 +80,7 @@ arm64:
 # saver's refusals, and the first picture of the program and of the saver,
 # checked by the native build's picture test. Reported skipped, by
 # name, where the tools cannot be had.
-ARM64_TESTS = puzzle_test solver_test animation_test shell_test load_values_test saver_test saver_options_test package reproducible first_picture \
+ARM64_TESTS = puzzle_test solver_test animation_test shell_test load_values_test saver_test monitors_test saver_options_test package reproducible first_picture \
 	saver_refusals saver_first_picture
 ARM64_TOOLS = aarch64-linux-gnu-g++ aarch64-linux-gnu-strip qemu-aarch64 dpkg-shlibdeps lintian Xvfb git
 test-arm64: DEPS = test
@@ -99,10 +99,10 @@ windows:
 # The Windows tests, under Wine; reported skipped, by name, where the tools
 # cannot be had: the logic tests, the native build's window tests against
 # tarnel.exe and tarnel.scr, and the programs and their packages.
-WINDOWS_TESTS = puzzle_test solver_test animation_test shell_test load_values_test saver_test scr_command_test scr_speed_test \
+WINDOWS_TESTS = puzzle_test solver_test animation_test shell_test load_values_test saver_test monitors_test scr_command_test scr_speed_test \
 	wine_window_test wine_picture_test wine_load_test wine_waits_test wine_scale_144_test wine_scale_192_test \
 	wine_scale_192_small_screen_test wine_saver_fullscreen_test wine_saver_preview_test \
-	wine_saver_settings_test wine_saver_speed_test wine_saver_fullscreen_192_test \
+	wine_saver_settings_test wine_saver_speed_test wine_saver_fullscreen_192_test wine_saver_monitors_test \
 	windows-program windows-zip windows-freeglut-source windows-installer windows-reproducible
 WINDOWS_TOOLS = x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump makensis rsvg-convert icotool wrestool \
 	wine wineserver flock Xvfb xdotool import unzip git python3
@@ -125,7 +125,7 @@ web:
 # against the page in Chromium; the page's own tests in Chromium and WebKit,
 # and its picture and keys in Firefox. Reported skipped, by name, where the
 # tools cannot be had.
-WEB_TESTS = puzzle_test solver_test animation_test shell_test load_values_test saver_test \
+WEB_TESTS = puzzle_test solver_test animation_test shell_test load_values_test saver_test monitors_test \
 	chromium_window_test chromium_picture_test chromium_load_test chromium_scale2_window_test \
 	chromium_scale1_5_window_test page_test screens_test firefox_test app_test saver_page_test saver_firefox_test page_size_test \
 	webkit_test

@@ -25,7 +25,11 @@ double aspectRatio(int width, int height) {
 }
 
 void reshape(int width, int height) {
-    glViewport(0, 0, width, height);
+    reshapeAt(0, 0, width, height);
+}
+
+void reshapeAt(int x, int y, int width, int height) {
+    glViewport(x, y, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(60.0, aspectRatio(width, height), 0.1, 100.0);

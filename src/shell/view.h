@@ -17,6 +17,9 @@ double aspectRatio(int width, int height);
 
 // The reshape callback: the viewport over the whole window and a 60° perspective.
 void reshape(int width, int height);
+// The same view in a part of the window, from its bottom left, as the
+// savers draw one picture on each monitor: as a window of that size shows it.
+void reshapeAt(int x, int y, int width, int height);
 
 // One frame, short of the swap: the view from the camera, the buffers
 // cleared, and every peg drawn with its discs.

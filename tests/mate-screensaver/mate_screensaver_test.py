@@ -51,13 +51,26 @@ class MateScreensaver(DesktopSaver):
                            check=True, timeout=TOOL_TIMEOUT)
 
     def test_activate_shows_tarnels_first_picture_and_deactivate_ends_the_saver_with_status_0(self):
-        expected = native_picture(self.PROGRAM)
-        self.assertEqual(expected.size, (self.WIDTH, self.HEIGHT),
-                         "the native program's window is not the screen's size")
+        # tarnel's first picture at a monitor's size: the first window's, or
+        # the program's resized to the first monitor covered.
+        size = tuple(self.COVERED[0][1:3]) if self.COVERED else (self.WIDTH, self.HEIGHT)
+        expected = native_picture(self.PROGRAM, None if size == (512, 512) else size)
+        self.assertEqual(expected.size, size, "the native program's window is not a monitor's size")
         seen = self.start_daemon("mate-screensaver", "--no-daemon", "--debug")
-        _, trace = self.activate(seen)
+        self.activate(seen)
         self.shows_first_picture(expected, SCREEN_FILE, "after --activate")
-        self.deactivate(trace, seen)
+        self.deactivate(seen)
+
+
+class MateScreensaverOnTwoMonitors(MateScreensaver):
+    """The same on a desk of two monitors of 640 x 480 side by side, on a
+    screen of 1280 x 480, where only the left one shows the screen's output:
+    mate-screensaver takes its monitors from GTK, which lists only those
+    that show an output, so it makes one window, on the left monitor, and
+    runs one saver in it, which draws one picture there at its size."""
+    WIDTH, HEIGHT = 1280, 480
+    MONITORS = (("LEFT", 640, 480, 0, 0), ("RIGHT", 640, 480, 640, 0))
+    COVERED = MONITORS[:1]
 
 
 if __name__ == "__main__":

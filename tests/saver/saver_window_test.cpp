@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -27,6 +28,7 @@
 
 #include "frame.h"
 #include "layout_checks.h"
+#include "monitors.h"
 #include "resident_memory.h"
 #include "window_fixture.h"
 #include "x_session.h"
@@ -426,6 +428,65 @@ TEST_F(SaverWindow, DrawsTheRootWindowWithRootAndEndsOnSigint) {
     saver.signal(SIGINT);
     expectQuietExit(saver, "SIGINT");
 }
+
+// The desks below, each a root that spans several monitors, as RandR lists
+// them on the suite's screen of 1280 x 1024, with what no monitor shows
+// below them; a test is named after its desk.
+std::string nameOfDesk(const ::testing::TestParamInfo<Desk>& info) {
+    return info.param.name;
+}
+
+class RootOfMonitors : public SaverWindow, public ::testing::WithParamInterface<Desk> {
+protected:
+    void TearDown() override {
+        SaverWindow::TearDown();
+        EXPECT_EQ(setMonitors(display(), {}), "") << "the screen's own monitor back";
+    }
+    // How the root's picture differs from tarnel's first at each monitor's
+    // size, on each, and from black off them; empty when not at all.
+    static std::string deskMismatch(const Frame& root) {
+        std::string problems;
+        for (const Monitor& monitor : GetParam().monitors) {
+            const std::string problem = pixelMismatch(
+                onMonitor(root, monitor), tarnelPicture({monitor.width, monitor.height}, false));
+            if (!problem.empty()) problems += "on " + monitor.name + ": " + problem + "; ";
+        }
+        const int lit = litOffTheMonitors(root, GetParam().monitors);
+        if (lit > 0) problems += std::to_string(lit) + " pixels lit off the monitors; ";
+        return problems;
+    }
+};
+
+TEST_P(RootOfMonitors, ShowsTarnelsFirstPictureOnEachMonitorAtItsSize) {
+    // Drawn before the saver starts, at each monitor's size.
+    for (const Monitor& monitor : GetParam().monitors) {
+        tarnelPicture({monitor.width, monitor.height}, false);
+    }
+    ASSERT_EQ(setMonitors(display(), GetParam().monitors), "") << "the X server's monitors";
+    Saver saver(displayName(), {"-root"});
+    Frame root;
+    std::string problems;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            root = grabWindow(display(), DefaultRootWindow(display()));
+            problems = deskMismatch(root);
+            return problems.empty();
+        },
+        pictureTimeout))
+        << "the root against tarnel's first picture on each monitor: " << problems << "kept in "
+        << keep(root, "saver");
+    expectQuietEnd(saver, "on the monitors");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desks, RootOfMonitors,
+    ::testing::Values(
+        Desk{"TwoOfTheSameSize", {{"LEFT", 0, 0, 640, 480}, {"RIGHT", 640, 0, 640, 480}}},
+        Desk{"TwoOfDifferentSizes", {{"LEFT", 0, 0, 800, 600}, {"RIGHT", 800, 0, 480, 360}}},
+        Desk{"OneAboveTheOther", {{"TOP", 0, 0, 640, 480}, {"BOTTOM", 0, 480, 640, 480}}},
+        // A desk of one monitor smaller than the root: its picture alone.
+        Desk{"OneSmallerThanTheRoot", {{"ONLY", 0, 0, 1024, 768}}}),
+    nameOfDesk);
 
 TEST_F(SaverWindow, OpensAWindowOfItsOwnTitledTarnelWhichClosingEnds) {
     // Program starts what TARNEL_COMMAND names: here the saver, with no options.

@@ -30,6 +30,7 @@
 #include "camera.h"
 #include "frame.h"
 #include "layout_checks.h"
+#include "monitors.h"
 #include "resident_memory.h"
 #include "scene.h"
 #include "window_fixture.h"
@@ -110,19 +111,27 @@ private:
     Display* display_;
 };
 
+// Ends every program of the tests' prefix, and its Wine server.
+void endWineSession() {
+    const char* prefix = std::getenv("TARNEL_WINEPREFIX");
+    if (prefix == nullptr) return;
+    setenv("WINEPREFIX", prefix, 1);
+    if (std::system("wineserver --kill 2>/dev/null") != 0) {
+        std::cerr << "no Wine server left to end\n";
+    }
+    // Gone before the next program starts one anew.
+    if (std::system("wineserver --wait 2>/dev/null") != 0) {
+        std::cerr << "wineserver --wait failed\n";
+    }
+}
+
 // The saver's tests, each with the X server of its suite, and every program
 // of the prefix ended with it, even one that a failed test left running.
 class SaverTest : public TarnelWindow {
 protected:
     // cppcheck-suppress duplInheritedMember
     static void TearDownTestSuite() {
-        const char* prefix = std::getenv("TARNEL_WINEPREFIX");
-        if (prefix != nullptr) {
-            setenv("WINEPREFIX", prefix, 1);
-            if (std::system("wineserver --kill 2>/dev/null") != 0) {
-                std::cerr << "no Wine server left to end\n";
-            }
-        }
+        endWineSession();
         TarnelWindow::TearDownTestSuite();
     }
     void SetUp() override {
@@ -784,5 +793,140 @@ INSTANTIATE_TEST_SUITE_P(Registry, BadStoredSpeed,
                          [](const ::testing::TestParamInfo<BadSpeed>& row) {
                              return row.param.name;
                          });
+
+// A desk of two monitors, for Wine 8: the monitors of the test's X server,
+// which Wine takes as Xinerama's screens once the prefix turns its RandR off
+// (UseXRandR N; by default it reads RandR's outputs and sees one screen over
+// both), with the primary at Windows' (0, 0), the others where they lie from
+// it, at negative coordinates too. A Wine server reads the monitors as it
+// starts, so each test lists its own and ends the server before the saver
+// starts. The X server's screen holds every desk of the table, and the saver's
+// window is the smallest rectangle around the monitors.
+const std::vector<Monitor> twoOfTheSameSize{{"LEFT", 0, 0, 640, 480}, {"RIGHT", 640, 0, 640, 480}};
+
+// Below the smaller monitor, nothing.
+const std::vector<Monitor> twoOfDifferentSizes{{"LEFT", 0, 0, 800, 600},
+                                               {"RIGHT", 800, 0, 640, 480}};
+
+class TwoMonitors : public SaverTest {
+protected:
+    // cppcheck-suppress duplInheritedMember
+    static void SetUpTestSuite() { startServer("1440x960x24"); }
+    void SetUp() override {
+        SaverTest::SetUp();
+        ASSERT_EQ(setMonitors(display(), desk()), "") << "the X server's monitors";
+        wineReg(server(), "add 'HKCU\\Software\\Wine\\X11 Driver' /v UseXRandR /d N /f");
+        endWineSession();
+    }
+    virtual std::vector<Monitor> desk() const { return twoOfTheSameSize; }
+
+    // Starts the full-screen saver, which should cover the desk.
+    void startOnTheDesk() {
+        startProgram(saver({"/s"}));
+        program().markShown();
+        const Monitor around = deskAround(desk());
+        const std::optional<Placement> placement = program().placement();
+        ASSERT_TRUE(placement.has_value()) << "the saver's window could not be read";
+        EXPECT_EQ(placement->x, around.x) << "the window's left edge";
+        EXPECT_EQ(placement->y, around.y) << "the window's top edge";
+        EXPECT_EQ(placement->width, around.width) << "the window's width against the desk's";
+        EXPECT_EQ(placement->height, around.height) << "the window's height against the desk's";
+    }
+    // The part of the saver's picture that the monitor shows.
+    Frame onMonitor(const Frame& picture, const Monitor& monitor) const {
+        return ::onMonitor(picture, monitor, deskCorner());
+    }
+    int litOffTheMonitors(const Frame& picture) const {
+        return ::litOffTheMonitors(picture, desk(), deskCorner());
+    }
+
+private:
+    Pixel deskCorner() const {
+        const Monitor around = deskAround(desk());
+        return {around.x, around.y};
+    }
+};
+
+class TwoMonitorPictures : public TwoMonitors, public ::testing::WithParamInterface<Desk> {
+protected:
+    std::vector<Monitor> desk() const override { return GetParam().monitors; }
+};
+
+TEST_P(TwoMonitorPictures, ShowTarnelsFirstPictureOnEachMonitorAtItsSize) {
+    startOnTheDesk();
+    const Frame picture = grabFrame();
+    EXPECT_EQ(litOffTheMonitors(picture), 0)
+        << "pixels lit where no monitor shows the desk" << saveScreenshot(picture, "the desk");
+    for (const Monitor& monitor : desk()) {
+        EXPECT_TRUE(
+            isTarnelsFirstPicture(onMonitor(picture, monitor), monitor.width, monitor.height))
+            << "the picture on the monitor " << monitor.name << " against tarnel's first at "
+            << monitor.width << " × " << monitor.height << saveScreenshot(picture, "the desk");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desks, TwoMonitorPictures,
+    ::testing::Values(
+        Desk{"ofTheSameSize", twoOfTheSameSize}, Desk{"ofDifferentSizes", twoOfDifferentSizes},
+        // Windows' (0, 0) on the right: the left monitor at x -640.
+        Desk{"thePrimaryOnTheRight", {{"RIGHT", 640, 0, 640, 480, true}, {"LEFT", 0, 0, 640, 480}}},
+        Desk{"oneAboveTheOther", {{"TOP", 0, 0, 640, 480}, {"BOTTOM", 0, 480, 640, 480}}},
+        // Windows' (0, 0) below: the monitor above at y -480.
+        Desk{"thePrimaryBelow", {{"BOTTOM", 0, 480, 640, 480, true}, {"TOP", 0, 0, 640, 480}}}),
+    [](const ::testing::TestParamInfo<Desk>& row) { return row.param.name; });
+
+class TwoMonitorsOfDifferentSizes : public TwoMonitors {
+protected:
+    std::vector<Monitor> desk() const override { return twoOfDifferentSizes; }
+};
+
+// At speed 20, the finished stack on the right cone of each monitor, seen
+// where the camera puts it at that monitor's size.
+TEST_F(TwoMonitorsOfDifferentSizes, ReachTheFinishedStackOnEachMonitorTogether) {
+    storeSpeed(server(), "20");
+    startOnTheDesk();
+    const std::vector<Monitor> monitors = desk();
+    EXPECT_TRUE(awaitFrame(
+        [&](const Frame& frame) {
+            std::string problems;
+            for (const Monitor& monitor : monitors) {
+                const std::string problem = stackMismatch(onMonitor(frame, monitor), 2);
+                if (!problem.empty()) problems += monitor.name + ": " + problem + " ";
+            }
+            return problems;
+        },
+        solveTimeout))
+        << "the finished stack on every monitor at once" << saveScreenshot();
+    storeSpeed(server(), std::nullopt);
+}
+
+// The user's input on the second monitor, the pointer there from the start.
+class TwoMonitorEnd : public TwoMonitors, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(TwoMonitorEnd, EndsTheSaverOnEveryMonitor) {
+    const Monitor& second = twoOfTheSameSize[1];
+    XTestFakeMotionEvent(server().screen(), -1, second.x + second.width / 2,
+                         second.y + second.height / 2, CurrentTime);
+    XSync(server().screen(), False);
+    startOnTheDesk();
+    GetParam().act(program(), server().screen());
+    EXPECT_TRUE(waitUntil([&] { return !program().windowShown(); }, endTimeout))
+        << GetParam().name << " on the second monitor did not take the saver's window away within "
+        << endTimeout.count() << " ms";
+    EXPECT_EQ(exitedWell(program().awaitEnd(exitTimeout)), "exit status 0")
+        << "the saver after " << GetParam().name << " on the second monitor";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SecondMonitor, TwoMonitorEnd,
+    ::testing::Values(Ending{"aKey",
+                             [](const Program& saver, Display*) { saver.type(letter('a')); }},
+                      Ending{"aMoveOf20Pixels",
+                             [](const Program&, Display* screen) {
+                                 XTestFakeRelativeMotionEvent(screen, 20, 0, CurrentTime);
+                                 XSync(screen, False);
+                             }}),
+    [](const ::testing::TestParamInfo<Ending>& row) { return row.param.name; });
 
 }  // namespace

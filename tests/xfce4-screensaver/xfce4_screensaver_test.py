@@ -88,11 +88,11 @@ class XfceSaver(DesktopSaver):
         """Starts the daemon; --activate runs command and shows expected on the
         whole screen; --deactivate ends it with status 0."""
         seen = self.start_daemon(DAEMON, "--debug")
-        saver, trace = self.activate(seen)
+        saver, = self.activate(seen)
         with open(f"/proc/{saver}/cmdline") as words:
             self.assertEqual(words.read().split("\0")[:-1], command, "the saver's command is not the entry's")
         self.shows_first_picture(expected, screen_file, "after --activate")
-        self.deactivate(trace, seen)
+        self.deactivate(seen)
 
 
 class XfceScreensaver(XfceSaver):

@@ -12,7 +12,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web"))
-from web_helpers import (TOOL_TIMEOUT, differing_pixels, read_line, same, start_xvfb, stop, wait_for,  # noqa: E402
+from web_helpers import (TOOL_TIMEOUT, differing_pixels, run, read_line, same, start_xvfb, stop, wait_for,  # noqa: E402
                          window_picture)
 
 # Where the package puts the saver and its entry, under the root it is
@@ -66,25 +66,48 @@ def saver_processes(program):
     return found
 
 
-def wait_for_screen(expected, screen_file, what, seconds=60):
-    """Waits until the whole screen is expected, pixel for pixel; the last
-    screen seen is kept in screen_file, for a look at it."""
+def wait_for_screen(expected, screen_file, what, seconds=60, monitors=()):
+    """Waits until the whole screen is expected, pixel for pixel, or with
+    monitors, each (name, width, height, x, y), each of them; the last screen
+    seen is kept in screen_file, for a look at it."""
     screens = []
+    parts = [(name, (x, y, x + width, y + height)) for name, width, height, x, y in monitors]
+
+    def shown():
+        return [(name, screens[-1].crop(box)) for name, box in parts] or [("the screen", screens[-1])]
 
     def screen_shows_it():
         screens.append(window_picture("root"))
         del screens[:-1]
-        return same(expected, screens[-1])
+        return all(same(expected, picture) for _, picture in shown())
 
     def how_it_differs():
-        pixels, box = differing_pixels(expected, screens[-1])
-        return f"{len(pixels)} pixels differ, within {box}"
+        described = []
+        for name, picture in shown():
+            pixels, box = differing_pixels(expected, picture)
+            described.append(f"{name}: {len(pixels)} pixels differ, within {box}")
+        return "; ".join(described)
     try:
         wait_for(f"the screen showing tarnel's first picture, pixel for pixel, {what}", screen_shows_it,
                  seconds=seconds, every=0.2, seen=how_it_differs)
     finally:
         if screens:
             screens[-1].save(screen_file)
+
+
+def set_monitors(monitors):
+    """Splits the X server's screen into RandR monitors, each (name, width,
+    height, x, y), the first showing the screen's output; Xinerama then lists
+    them as its screens too. The server runs with -noreset, or they would go
+    with its last client."""
+    for number, (name, width, height, x, y) in enumerate(monitors):
+        # Millimetres at 96 dots an inch.
+        size = f"{width}/{width * 254 // 960}x{height}/{height * 254 // 960}+{x}+{y}"
+        run("xrandr", "--setmonitor", name, size, "screen" if number == 0 else "none")
+    if monitors:
+        listed = run("xrandr", "--listmonitors").splitlines()[0]
+        if listed != f"Monitors: {len(monitors)}":
+            raise AssertionError(f"xrandr --listmonitors says {listed!r}, not {len(monitors)}")
 
 
 # Where a test runs in a mount namespace of its own, the system's folders are
@@ -151,6 +174,11 @@ class DesktopSaver(unittest.TestCase):
     DESKTOP = COMMAND = None
     FOLDERS = (os.path.dirname(SAVER_PATH), os.path.dirname(ENTRY_PATH))
     WIDTH = HEIGHT = 512
+    # The monitors that RandR splits the screen into before the daemon
+    # starts, each (name, width, height, x, y) (none: the screen is one
+    # monitor), and those of them that the daemon gives a window and a saver
+    # of its own.
+    MONITORS = COVERED = ()
 
     def setUp(self):
         self.scratch = tempfile.mkdtemp()
@@ -166,6 +194,7 @@ class DesktopSaver(unittest.TestCase):
 
         server = start_xvfb(self.WIDTH, self.HEIGHT)
         self.addCleanup(stop, server)
+        set_monitors(self.MONITORS)
         self.environment = {"PATH": os.environ["PATH"], "DISPLAY": os.environ["DISPLAY"],
                             "XDG_CURRENT_DESKTOP": self.DESKTOP, "NO_AT_BRIDGE": "1"}
         for name in ("HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"):
@@ -203,36 +232,44 @@ class DesktopSaver(unittest.TestCase):
         return log_tail
 
     def activate(self, seen):
-        """--activate: the one saver process it starts, once it runs, and
-        strace following it, which tells how it ends (it is the daemon's
-        child), into a file named after the command tool."""
+        """--activate: the saver processes it starts, one on each monitor
+        covered, once they run, each followed by strace, which tells how it
+        ends (it is the daemon's child), into a file named after the command
+        tool."""
         activated = self.command("--activate")
         self.assertEqual(activated.returncode, 0, f"--activate failed: {activated.stderr}")
-        savers = wait_for("the daemon starting the installed tarnel-saver", lambda: saver_processes(self.saver),
+        count = max(1, len(self.COVERED))
+        savers = wait_for(f"the daemon starting the installed tarnel-saver {count} times",
+                          lambda: len(saver_processes(self.saver)) >= count and saver_processes(self.saver),
                           seconds=60, every=0.05, seen=seen)
-        self.assertEqual(len(savers), 1, f"more than one tarnel-saver runs: {savers}")
-        self.trace_path = os.path.abspath(f"tarnel-saver-end-{self.COMMAND}.txt")
-        trace = subprocess.Popen(["strace", "-q", "-e", "trace=none", "-e", "signal=none", "-o", self.trace_path,
-                                  "-p", str(savers[0])])
-        self.addCleanup(stop, trace)
-        return savers[0], trace
+        self.assertEqual(len(savers), count, f"not {count} tarnel-savers run: {savers}")
+        self.traces = []
+        for number, saver in enumerate(savers):
+            path = os.path.abspath(f"tarnel-saver-end-{self.COMMAND}-{number + 1}.txt")
+            trace = subprocess.Popen(["strace", "-q", "-e", "trace=none", "-e", "signal=none", "-o", path,
+                                      "-p", str(saver)])
+            self.addCleanup(stop, trace)
+            self.traces.append((saver, trace, path))
+        return savers
 
-    def deactivate(self, trace, seen):
-        """--deactivate, which must end the saver with status 0, leaving no
+    def deactivate(self, seen):
+        """--deactivate, which must end every saver with status 0, leaving no
         process of it."""
         deactivated = self.command("--deactivate")
         self.assertEqual(deactivated.returncode, 0, f"--deactivate failed: {deactivated.stderr}")
-        wait_for("tarnel-saver ended after --deactivate", lambda: not saver_processes(self.saver),
+        wait_for("every tarnel-saver ended after --deactivate", lambda: not saver_processes(self.saver),
                  seconds=30, every=0.05, seen=seen)
-        trace.wait(timeout=30)
-        with open(self.trace_path) as lines:
-            end = lines.read().strip().splitlines()[-1:]
-        self.assertEqual(end, ["+++ exited with 0 +++"], "tarnel-saver did not end with status 0 after --deactivate")
+        for saver, trace, path in self.traces:
+            trace.wait(timeout=30)
+            with open(path) as lines:
+                end = lines.read().strip().splitlines()[-1:]
+            self.assertEqual(end, ["+++ exited with 0 +++"],
+                             f"tarnel-saver {saver} did not end with status 0 after --deactivate")
 
     def shows_first_picture(self, expected, screen_file, what):
         """Waits for the screen to show expected, pixel for pixel, and says
         where the last screen is kept."""
         try:
-            wait_for_screen(expected, screen_file, what)
+            wait_for_screen(expected, screen_file, what, monitors=self.COVERED)
         finally:
             print(f"the screen as the saver showed it: {os.path.abspath(screen_file)}", file=sys.stderr)

@@ -29,7 +29,7 @@ import sys
 import tempfile
 import unittest
 
-from installed_saver import install, process_state, saver_processes, wait_for_screen  # noqa: E402
+from installed_saver import install, process_state, saver_processes, set_monitors, wait_for_screen  # noqa: E402
 from web_helpers import TOOL_TIMEOUT, native_picture, run, start_xvfb, stop, wait_for  # noqa: E402
 
 CMAKE, BUILD_DIR, PROGRAM = sys.argv[1:4]
@@ -44,6 +44,11 @@ STARTS = 30
 class XScreenSaverFixture(unittest.TestCase):
     """The installed saver, a home whose settings name it alone, a private
     Xvfb, and the daemon, once it answers."""
+
+    # The X server's screen, and the monitors that RandR splits it into
+    # before the daemon starts (none: the screen is one monitor).
+    screen = (SIZE, SIZE)
+    monitors = ()
 
     def setUp(self):
         self.scratch = tempfile.mkdtemp()
@@ -69,12 +74,16 @@ class XScreenSaverFixture(unittest.TestCase):
         self.environment.pop("XSCREENSAVER_WINDOW", None)
         self.as_user = as_user
 
-        server = start_xvfb(SIZE, SIZE)
+        server = start_xvfb(*self.screen)
         self.addCleanup(stop, server)
         self.environment["DISPLAY"] = os.environ["DISPLAY"]
+        set_monitors(self.monitors)
 
-        self.expected = native_picture(PROGRAM)
-        self.assertEqual(self.expected.size, (SIZE, SIZE), "the native program's window is not the screen's size")
+        # tarnel's first picture at a monitor's size: the first window's, or
+        # the program's resized to the first monitor's.
+        size = tuple(self.monitors[0][1:3]) if self.monitors else self.screen
+        self.expected = native_picture(PROGRAM, None if size == (SIZE, SIZE) else size)
+        self.assertEqual(self.expected.size, size, "the native program's window is not a monitor's size")
 
         self.log_path = os.path.abspath("xscreensaver.log")
         with open(self.log_path, "w") as log:

@@ -1,7 +1,7 @@
 // tarnel.scr, the Windows screen saver: the savers' loop drawn through WGL,
-// over the whole desktop (/s) or inside the window that a preview gives
-// (/p HWND), at the speed kept for the user; for its settings (/c), a dialog
-// that sets that speed.
+// over the whole desktop (/s), a picture on each monitor, or inside the
+// window that a preview gives (/p HWND), at the speed kept for the user; for
+// its settings (/c), a dialog that sets that speed.
 #include <windows.h>
 
 #include <GL/gl.h>
@@ -9,15 +9,17 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "puzzle/puzzle.h"
 #include "render/render.h"
+#include "saver/draw_monitors.h"
 #include "saver/loop.h"
+#include "saver/monitors.h"
 #include "saver/pacing.h"
 #include "saver/windows/command.h"
 #include "saver/windows/settings.h"
 #include "saver/windows/settings_dialog.h"
-#include "shell/view.h"
 
 namespace {
 
@@ -33,6 +35,8 @@ constexpr LONG pointerSlack = 4;
 
 bool fullScreen = false;
 POINT startingPointer{0, 0};
+// Set when a monitor has come, gone or changed, until the pictures follow.
+bool displayChanged = false;
 
 bool pointerStrayed() {
     POINT now{0, 0};
@@ -44,6 +48,7 @@ bool pointerStrayed() {
 LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_DISPLAYCHANGE: displayChanged = true; break;
     case WM_SYSCOMMAND:
         // No other screen saver starts over this one.
         if ((wParam & 0xFFF0) == SC_SCREENSAVE) return 0;
@@ -103,6 +108,40 @@ HGLRC startOpenGL(HDC device) {
     return context;
 }
 
+// Every monitor together: the virtual screen, in the screens' own pixels, as
+// the manifest declares the program aware of the system DPI.
+ScreenRect virtualScreen() {
+    return {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+            GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+BOOL CALLBACK addMonitor(HMONITOR monitor, HDC /*device*/, LPRECT /*clip*/, LPARAM list) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    // The monitor's rectangle as GetMonitorInfo gives it: the display
+    // settings may not know every monitor's size.
+    if (GetMonitorInfoA(monitor, &info) != FALSE) {
+        const RECT& area = info.rcMonitor;
+        reinterpret_cast<std::vector<ScreenRect>*>(list)->push_back(
+            {area.left, area.top, area.right - area.left, area.bottom - area.top});
+    }
+    return TRUE;
+}
+
+// Where the pictures go in the window: one on each monitor of the desktop
+// for the full screen, one over the whole window for a preview.
+std::vector<Viewport> picturesIn(HWND window) {
+    RECT area{0, 0, 0, 0};
+    GetClientRect(window, &area);
+    POINT corner{0, 0};
+    ClientToScreen(window, &corner);
+    std::vector<ScreenRect> monitors;
+    if (fullScreen) {
+        EnumDisplayMonitors(nullptr, nullptr, addMonitor, reinterpret_cast<LPARAM>(&monitors));
+    }
+    return monitorViewports(monitors, {corner.x, corner.y, area.right, area.bottom});
+}
+
 // Hands the waiting messages to the window; false once the window has gone.
 bool handleMessages() {
     MSG message;
@@ -152,17 +191,26 @@ int play(HWND window, HWND parent) {
     // Frames of a millisecond's accuracy, not the 15.6 ms of Windows' clock.
     timeBeginPeriod(1);
     RECT shown{0, 0, 0, 0};
+    std::vector<Viewport> pictures;
     FrameClock::time_point frameStart = FrameClock::now();
     while (handleMessages() && (parent == nullptr || IsWindow(parent) != FALSE)) {
         if (parent != nullptr) fitToParent(window, parent);
+        const bool desktopChanged = displayChanged;
+        displayChanged = false;
+        if (desktopChanged && fullScreen) {
+            const ScreenRect desktop = virtualScreen();
+            SetWindowPos(window, HWND_TOPMOST, desktop.x, desktop.y, desktop.width, desktop.height,
+                         SWP_NOACTIVATE);
+        }
         RECT area{0, 0, 0, 0};
         GetClientRect(window, &area);
-        if (area.right != shown.right || area.bottom != shown.bottom) {
+        if (desktopChanged || area.right != shown.right || area.bottom != shown.bottom) {
             shown = area;
-            reshape(area.right, area.bottom);
+            pictures = picturesIn(window);
         }
+        // One tick, and every monitor drawn with it: all in step.
         saverTick();
-        drawScene();
+        drawOnMonitors(pictures, area.right, area.bottom);
         SwapBuffers(device);
         if (!waitUntil(nextFrameStart(frameStart, FrameClock::now()))) break;
         frameStart = FrameClock::now();
@@ -181,13 +229,11 @@ int playFullScreen(HINSTANCE instance) {
     if (running == nullptr || GetLastError() == ERROR_ALREADY_EXISTS) return 0;
     GetCursorPos(&startingPointer);
     fullScreen = true;
-    // Every monitor: the virtual screen, in the screens' own pixels, as the
-    // manifest declares the program aware of the system DPI.
-    HWND window =
-        CreateWindowExA(WS_EX_TOPMOST, windowClass, windowTitle, WS_POPUP | WS_VISIBLE,
-                        GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-                        GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN),
-                        nullptr, nullptr, instance, nullptr);
+    // One window over every monitor, which takes the input wherever it comes.
+    const ScreenRect desktop = virtualScreen();
+    HWND window = CreateWindowExA(WS_EX_TOPMOST, windowClass, windowTitle, WS_POPUP | WS_VISIBLE,
+                                  desktop.x, desktop.y, desktop.width, desktop.height, nullptr,
+                                  nullptr, instance, nullptr);
     if (window == nullptr) return 1;
     ShowCursor(FALSE);
     return play(window, nullptr);

@@ -1,10 +1,13 @@
 // The Linux screen saver: the savers' loop, drawn through GLX in the window
-// that a screen saver gives it, in the root window, or in a window of its own.
+// that a screen saver gives it, in the root window, a picture on each
+// monitor, or in a window of its own.
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/X.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xinerama.h>
+#include <X11/extensions/Xrandr.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -16,11 +19,12 @@
 
 #include "puzzle/puzzle.h"
 #include "render/render.h"
+#include "saver/draw_monitors.h"
 #include "saver/loop.h"
+#include "saver/monitors.h"
 #include "saver/pacing.h"
 #include "saver/x11/options.h"
 #include "shell/desktop.h"
-#include "shell/view.h"
 
 namespace {
 
@@ -111,8 +115,50 @@ struct Surface {
     Window drawn = 0;     // the followed window, or a child of it covering it
     XVisualInfo* visual = nullptr;
     int width = 0, height = 0;
-    Atom closeRequest = 0;  // the window manager's, for a window of its own
+    Atom closeRequest = 0;       // the window manager's, for a window of its own
+    bool spansMonitors = false;  // the root, with a picture on each monitor
+    std::vector<Viewport> pictures;
 };
+
+// The monitors that the X server lists: RandR's (1.5 and later), or
+// Xinerama's screens where RandR lists none.
+std::vector<ScreenRect> listedMonitors(Display* display, Window root) {
+    std::vector<ScreenRect> monitors;
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    if (XRRQueryExtension(display, &eventBase, &errorBase) != False &&
+        XRRQueryVersion(display, &major, &minor) != 0 && (major > 1 || minor >= 5)) {
+        int count = 0;
+        XRRMonitorInfo* listed = XRRGetMonitors(display, root, True, &count);
+        for (int i = 0; i < count; ++i) {
+            monitors.push_back({listed[i].x, listed[i].y, listed[i].width, listed[i].height});
+        }
+        if (listed != nullptr) XRRFreeMonitors(listed);
+    }
+    if (!monitors.empty() || XineramaQueryExtension(display, &eventBase, &errorBase) == False ||
+        XineramaIsActive(display) == False) {
+        return monitors;
+    }
+    int count = 0;
+    XineramaScreenInfo* screens = XineramaQueryScreens(display, &count);
+    for (int i = 0; i < count; ++i) {
+        monitors.push_back(
+            {screens[i].x_org, screens[i].y_org, screens[i].width, screens[i].height});
+    }
+    if (screens != nullptr) XFree(screens);
+    return monitors;
+}
+
+// Where the pictures go: on the root, one on each monitor; elsewhere one
+// over the whole window, which a daemon gives for one monitor.
+void placePictures(Display* display, Surface& surface) {
+    const std::vector<ScreenRect> monitors = surface.spansMonitors
+                                                 ? listedMonitors(display, surface.followed)
+                                                 : std::vector<ScreenRect>{};
+    surface.pictures = monitorViewports(monitors, {0, 0, surface.width, surface.height});
+}
 
 XVisualInfo* chooseGlVisual(Display* display) {
     int wanted[] = {GLX_RGBA,
@@ -184,7 +230,7 @@ void resize(Display* display, Surface& surface, int width, int height) {
         XResizeWindow(display, surface.drawn, static_cast<unsigned>(width),
                       static_cast<unsigned>(height));
     }
-    reshape(width, height);
+    placePictures(display, surface);
 }
 
 // Takes every event that has come: size changes are followed; the window's
@@ -250,8 +296,10 @@ int main(int argc, char** argv) {
     case DrawingTarget::GivenWindow: surface = givenWindow(display, options.windowId); break;
     case DrawingTarget::RootWindow:
         surface = givenWindow(display, DefaultRootWindow(display));
+        surface.spansMonitors = true;
         break;
     }
+    placePictures(display, surface);
 
     GLXContext context = glXCreateContext(display, surface.visual, nullptr, True);
     if (context == nullptr || glXMakeCurrent(display, surface.drawn, context) == False) {
@@ -262,11 +310,10 @@ int main(int argc, char** argv) {
     createPegs();
     setUpDrawingState();
     startSaver(flightSpeed(options.speed));
-    reshape(surface.width, surface.height);
     FrameClock::time_point lastSwap{};
     for (;;) {
         handleEvents(display, surface);
-        drawScene();
+        drawOnMonitors(surface.pictures, surface.width, surface.height);
         // Each swap waits for its turn, so that a driver with no sync to the
         // display still shows no more than 60 frames a second.
         lastSwap = nextFrameStart(lastSwap, FrameClock::now());
