@@ -194,9 +194,11 @@ std::vector<double> display(double hertz, int count, const std::vector<double>& 
 // count frames in whole milliseconds, as WebKit gives them, the first at 0
 // and each the next of apart's milliseconds in turn after the one before.
 std::vector<double> wholeMilliseconds(const std::vector<int>& apart, int count) {
-    std::vector<double> times{0};
-    for (int frame = 1; frame < count; ++frame) {
-        times.push_back(times.back() + apart[static_cast<std::size_t>(frame - 1) % apart.size()]);
+    std::vector<double> times;
+    double time = 0;
+    for (int frame = 0; frame < count; ++frame) {
+        times.push_back(time);
+        time += apart[static_cast<std::size_t>(frame) % apart.size()];
     }
     return times;
 }
