@@ -153,17 +153,21 @@ def x_clients():
     return clients
 
 
-def left_by_a_saver(saver):
+def left_by_a_saver(program, savers):
     """The X server's clients that a saver could leave behind, one line
-    each: those of a process running the installed saver, and those whose
-    process has gone. The daemon's own and its helpers', which come and go
-    with a process of their own, are not among them."""
+    each: those of a process running program, the installed saver, and
+    those whose process has ended, named by their start where it is one of
+    savers, the process ids of the savers started. The clients of the
+    daemon and of its helpers are not among them while their processes run;
+    a connection whose process has just ended is, until the server closes
+    it."""
     left = []
     for pid, counts in x_clients():
-        if runs(pid, saver):
-            left.append(f"tarnel-saver {pid}'s client: {counts}")
+        if runs(pid, program):
+            left.append(f"the client of tarnel-saver {pid}, running: {counts}")
         elif (process_state(pid) or "Z")[0] == "Z":
-            left.append(f"the client of process {pid}, which has gone: {counts}")
+            whose = f"tarnel-saver {pid} of start {savers.index(pid) + 1}" if pid in savers else f"process {pid}"
+            left.append(f"the client of {whose}, which has ended: {counts}")
     return left
 
 
@@ -175,9 +179,11 @@ class XScreenSaver(XScreenSaverFixture):
 
 class XScreenSaverStarts(XScreenSaverFixture):
     def test_thirty_starts_each_show_the_first_picture_and_leave_nothing(self):
+        savers = []
         for start in range(1, STARTS + 1):
             what = f"(start {start} of {STARTS})"
-            self.deactivate(self.activate(what), what)
+            savers.append(self.activate(what))
+            self.deactivate(savers[-1], what)
 
         self.assertEqual(saver_processes(self.saver), [], f"saver processes left after {STARTS} starts")
         zombies = [pid for pid, name in descendants(self.daemon.pid) if name == "tarnel-saver"]
@@ -185,8 +191,8 @@ class XScreenSaverStarts(XScreenSaverFixture):
         # The server closes a connection once it has read its end, which on
         # a busy machine it may do a second or more after the process ended.
         wait_for(f"no X client of a saver's left after {STARTS} starts, nor one whose process has gone",
-                 lambda: not left_by_a_saver(self.saver), seconds=30, every=0.2,
-                 seen=lambda: left_by_a_saver(self.saver))
+                 lambda: not left_by_a_saver(self.saver, savers), seconds=30, every=0.2,
+                 seen=lambda: left_by_a_saver(self.saver, savers))
 
 
 if __name__ == "__main__":
