@@ -155,16 +155,18 @@ def x_clients():
 
 def left_by_a_saver(program, savers):
     """The X server's clients that a saver could leave behind, one line
-    each: those of a process running program, the installed saver, and
-    those whose process has ended, named by their start where it is one of
-    savers, the process ids of the savers started. The clients of the
-    daemon and of its helpers are not among them while their processes run;
-    a connection whose process has just ended is, until the server closes
-    it."""
+    each: those of a process running program, the installed saver, those
+    whose process has ended, named by their start where it is one of
+    savers, the process ids of the savers started, and those whose process
+    the server does not know. The clients of the daemon and of its helpers
+    are not among them while their processes run; a connection whose
+    process has just ended is, until the server closes it."""
     left = []
     for pid, counts in x_clients():
         if runs(pid, program):
             left.append(f"the client of tarnel-saver {pid}, running: {counts}")
+        elif pid < 0:
+            left.append(f"a client whose process the server does not know: {counts}")
         elif (process_state(pid) or "Z")[0] == "Z":
             whose = f"tarnel-saver {pid} of start {savers.index(pid) + 1}" if pid in savers else f"process {pid}"
             left.append(f"the client of {whose}, which has ended: {counts}")
