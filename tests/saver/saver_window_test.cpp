@@ -31,6 +31,7 @@
 #include "monitors.h"
 #include "resident_memory.h"
 #include "window_fixture.h"
+#include "x_resources.h"
 #include "x_session.h"
 
 // Last, as x_session.h has Xlib: Xlib itself, and GLX, to find a visual GL
@@ -39,7 +40,6 @@
 #include <X11/X.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XRes.h>
 
 namespace {
 
@@ -571,9 +571,6 @@ struct Holdings {
     std::map<std::string, unsigned> resources;  // by the server's name of the type
 };
 
-// The resource types that the saver's own requests make.
-const char* const resourceTypes[] = {"WINDOW", "PIXMAP", "GC", "COLORMAP"};
-
 long openDescriptors(int pid) {
     std::error_code error;
     const std::filesystem::directory_iterator fds("/proc/" + std::to_string(pid) + "/fd", error);
@@ -581,32 +578,12 @@ long openDescriptors(int pid) {
 }
 
 // The X server's count of each type of resource that the process's client
-// holds, the client found by its process id (X-Resource 1.2).
+// holds, the client found by its process id.
 std::map<std::string, unsigned> xResourcesOf(Display* display, int pid) {
-    XResClientIdSpec everyClient{0, XRES_CLIENT_ID_PID_MASK};
-    long count = 0;
-    XResClientIdValue* ids = nullptr;
-    if (XResQueryClientIds(display, 1, &everyClient, &count, &ids) != Success) return {};
-    XID client = 0;
-    for (long i = 0; i < count; ++i) {
-        if (XResGetClientPid(&ids[i]) == pid) client = ids[i].spec.client;
+    for (const XClient& client : xClients(display)) {
+        if (client.pid == pid) return client.resources;
     }
-    XResClientIdsDestroy(count, ids);
-    std::map<std::string, unsigned> resources;
-    int types = 0;
-    XResType* counted = nullptr;
-    // This one gives a non-zero Status on success, as Xlib's calls do.
-    if (client == 0 || XResQueryClientResources(display, client, &types, &counted) == 0) {
-        return resources;
-    }
-    for (const char* type : resourceTypes) resources[type] = 0;
-    for (int i = 0; i < types; ++i) {
-        char* name = XGetAtomName(display, counted[i].resource_type);
-        if (name != nullptr && resources.count(name) != 0) resources[name] = counted[i].count;
-        if (name != nullptr) XFree(name);
-    }
-    XFree(counted);
-    return resources;
+    return {};
 }
 
 Holdings holdingsOf(Display* display, int pid) {

@@ -46,24 +46,22 @@ def process_state(pid):
     return fields[0], int(fields[1])
 
 
+def runs(pid, program):
+    """Whether the process pid, not ended (a zombie has ended), runs
+    program: its program is that very file, by whatever path it was
+    started."""
+    try:
+        started, file = os.stat(f"/proc/{pid}/exe"), os.stat(program)
+    except OSError:
+        return False
+    state = process_state(pid)
+    return (started.st_dev, started.st_ino) == (file.st_dev, file.st_ino) and bool(state) and state[0] != "Z"
+
+
 def saver_processes(program):
     """The processes running program, the installed saver, that have not
-    ended (a zombie has ended). A process runs it when its program is that
-    very file, by whatever path it was started."""
-    found = []
-    file = os.stat(program)
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            started = os.stat(f"/proc/{entry}/exe")
-        except OSError:
-            continue
-        running = (started.st_dev, started.st_ino) == (file.st_dev, file.st_ino)
-        state = process_state(entry)
-        if running and state and state[0] != "Z":
-            found.append(int(entry))
-    return found
+    ended."""
+    return [int(entry) for entry in os.listdir("/proc") if entry.isdigit() and runs(entry, program)]
 
 
 def wait_for_screen(expected, screen_file, what, seconds=60, monitors=()):

@@ -7,7 +7,7 @@ tarnel's first picture at 640 x 480 on each monitor, pixel for pixel the
 native program's in its window of that size, and -deactivate ends both
 savers.
 
-Usage: xscreensaver_monitors_test.py CMAKE BUILD_DIR PROGRAM [unittest arguments]
+Usage: xscreensaver_monitors_test.py CMAKE BUILD_DIR PROGRAM X_CLIENTS [unittest arguments]
   as xscreensaver_test.py, whose fixture this shares
 """
 
@@ -43,4 +43,4 @@ class XScreenSaverOnTwoMonitors(XScreenSaverFixture):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1] + sys.argv[4:])
+    unittest.main(argv=sys.argv[:1] + sys.argv[5:])

@@ -8,17 +8,20 @@ pixel for pixel the native program's in its window of that size, and
 
 XScreenSaverStarts: 30 activations and deactivations in a row, each showing
 that picture and each ending that saver's process; afterwards no saver
-process or zombie is left, and the X server has the clients, and they the
-windows, that it had before the first.
+process or zombie is left, and the X server has no client that a saver could
+leave behind: none of a saver's process, and none whose process has gone
+(such as a connection that a saver's child still holds, or resources kept
+with a close-down mode that retains them).
 
 xscreensaver launches nothing as root, so as root (as CI runs) the daemon
 and its commands run as the unprivileged user nobody, with a home of their
 own.
 
-Usage: xscreensaver_test.py CMAKE BUILD_DIR PROGRAM [unittest arguments]
+Usage: xscreensaver_test.py CMAKE BUILD_DIR PROGRAM X_CLIENTS [unittest arguments]
   CMAKE      cmake, which installs BUILD_DIR under a scratch root
   BUILD_DIR  the build whose installed tarnel-saver xscreensaver runs
   PROGRAM    the native tarnel, whose first picture the screen must show
+  X_CLIENTS  the build's x_clients, which lists the X server's clients
 """
 
 import os
@@ -29,10 +32,10 @@ import sys
 import tempfile
 import unittest
 
-from installed_saver import install, process_state, saver_processes, set_monitors, wait_for_screen  # noqa: E402
+from installed_saver import install, process_state, runs, saver_processes, set_monitors, wait_for_screen  # noqa: E402
 from web_helpers import TOOL_TIMEOUT, native_picture, run, start_xvfb, stop, wait_for  # noqa: E402
 
-CMAKE, BUILD_DIR, PROGRAM = sys.argv[1:4]
+CMAKE, BUILD_DIR, PROGRAM, X_CLIENTS = sys.argv[1:5]
 SIZE = 512
 # The unprivileged user that xscreensaver runs as under root: nobody.
 USER_ID = 65534
@@ -148,20 +151,35 @@ def descendants(pid):
 
 
 def x_clients():
-    """The X server's clients, as the X-Resource extension counts them for
-    each: its resource base and its counts of windows, pixmaps, GCs and
-    colormaps, one line a client. xrestop's own connection is one of them,
-    the same each time."""
-    kept = ("res_base", "windows", "pixmaps", "GCs", "colormaps")
-    clients, client = [], {}
-    for line in run("xrestop", "-b", "-m", "1").splitlines():
-        name, _, value = line.strip().partition(":")
-        if name.strip() in kept:
-            client[name.strip()] = value.strip()
-            if len(client) == len(kept):
-                clients.append(" ".join(f"{key} {client[key]}" for key in kept))
-                client = {}
+    """The X server's clients but its own and the lister's, as X-Resource
+    counts them: each as its process id (-1 where the server knows none)
+    and its counts of windows, pixmaps, GCs and colormaps."""
+    clients = []
+    for line in run(X_CLIENTS).splitlines():
+        base, pid, *counts = line.split()
+        if int(base, 16) != 0:
+            clients.append((int(pid), " ".join(counts)))
     return clients
+
+
+def left_by_a_saver(program, savers):
+    """The X server's clients that a saver could leave behind, one line
+    each: those of a process running program, the installed saver, those
+    whose process has ended, named by their start where it is one of
+    savers, the process ids of the savers started, and those whose process
+    the server does not know. The clients of the daemon and of its helpers
+    are not among them while their processes run; a connection whose
+    process has just ended is, until the server closes it."""
+    left = []
+    for pid, counts in x_clients():
+        if runs(pid, program):
+            left.append(f"the client of tarnel-saver {pid}, running: {counts}")
+        elif pid < 0:
+            left.append(f"a client whose process the server does not know: {counts}")
+        elif (process_state(pid) or "Z")[0] == "Z":
+            whose = f"tarnel-saver {pid} of start {savers.index(pid) + 1}" if pid in savers else f"process {pid}"
+            left.append(f"the client of {whose}, which has ended: {counts}")
+    return left
 
 
 class XScreenSaver(XScreenSaverFixture):
@@ -172,18 +190,21 @@ class XScreenSaver(XScreenSaverFixture):
 
 class XScreenSaverStarts(XScreenSaverFixture):
     def test_thirty_starts_each_show_the_first_picture_and_leave_nothing(self):
-        before = x_clients()
+        savers = []
         for start in range(1, STARTS + 1):
             what = f"(start {start} of {STARTS})"
-            self.deactivate(self.activate(what), what)
+            savers.append(self.activate(what))
+            self.deactivate(savers[-1], what)
 
         self.assertEqual(saver_processes(self.saver), [], f"saver processes left after {STARTS} starts")
         zombies = [pid for pid, name in descendants(self.daemon.pid) if name == "tarnel-saver"]
         self.assertEqual(zombies, [], f"saver zombies left under xscreensaver after {STARTS} starts")
-        wait_for(f"the X server's clients and their resources as before the first of {STARTS} starts",
-                 lambda: x_clients() == before, seconds=30, every=0.2,
-                 seen=lambda: f"before: {before}; now: {x_clients()}")
+        # The server closes a connection once it has read its end, which on
+        # a busy machine it may do a second or more after the process ended.
+        wait_for(f"no X client of a saver's left after {STARTS} starts, nor one whose process has gone",
+                 lambda: not left_by_a_saver(self.saver, savers), seconds=30, every=0.2,
+                 seen=lambda: left_by_a_saver(self.saver, savers))
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1] + sys.argv[4:])
+    unittest.main(argv=sys.argv[:1] + sys.argv[5:])
