@@ -557,8 +557,10 @@ TEST_F(SaverWindow, EndsWithOneLineAndAnErrorWhenItsDisplayGoes) {
             << "its X server gone " << c.when << ", the saver ended with "
             << describeStatus(*status);
         const std::string errors = saver.errors();
-        EXPECT_TRUE(!errors.empty() && errors.find('\n') == errors.size() - 1)
-            << "its X server gone " << c.when << ", the saver wrote not one line but: " << errors;
+        // Its own line, as every refusal is, not Xlib's, which may run to two.
+        EXPECT_TRUE(errors.rfind("tarnel-saver: ", 0) == 0 && errors.find('\n') == errors.size() - 1)
+            << "its X server gone " << c.when << ", the saver wrote not one line of its own but: "
+            << errors;
         EXPECT_EQ(saver.output(), "") << c.when;
     }
 }

@@ -64,6 +64,13 @@ int countXError(Display* /*display*/, XErrorEvent* /*error*/) {
     return 0;
 }
 
+// A connection to the X server that breaks (the server gone, say) ends the
+// saver with one line, as every refusal does: Xlib's own message runs to one
+// line or two by how the connection broke.
+int connectionLost(Display* display) {
+    refuse(std::string("the connection to the display '") + DisplayString(display) + "' was lost");
+}
+
 bool windowExists(Display* display, Window window, XWindowAttributes& attributes) {
     XSync(display, False);
     const int before = xErrors;
@@ -284,6 +291,7 @@ int main(int argc, char** argv) {
         refuse(std::string("cannot open the display '") + XDisplayName(nullptr) + "'");
     }
     XSetErrorHandler(countXError);
+    XSetIOErrorHandler(connectionLost);
     int glErrorBase = 0;
     int glEventBase = 0;
     if (glXQueryExtension(display, &glErrorBase, &glEventBase) == False) {
