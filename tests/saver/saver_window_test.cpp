@@ -558,9 +558,10 @@ TEST_F(SaverWindow, EndsWithOneLineAndAnErrorWhenItsDisplayGoes) {
             << describeStatus(*status);
         const std::string errors = saver.errors();
         // Its own line, as every refusal is, not Xlib's, which may run to two.
-        EXPECT_TRUE(errors.rfind("tarnel-saver: ", 0) == 0 && errors.find('\n') == errors.size() - 1)
-            << "its X server gone " << c.when << ", the saver wrote not one line of its own but: "
-            << errors;
+        EXPECT_TRUE(errors.rfind("tarnel-saver: ", 0) == 0 &&
+                    errors.find('\n') == errors.size() - 1)
+            << "its X server gone " << c.when
+            << ", the saver wrote not one line of its own but: " << errors;
         EXPECT_EQ(saver.output(), "") << c.when;
     }
 }
