@@ -160,6 +160,10 @@ void TarnelWindow::closeProgram() {
 
 Frame TarnelWindow::grabFrame() {
     lastFrame_ = program_->grabFrame();
+    // The X window found may go while the program draws on: Wine, on a busy
+    // machine, replaces the one a preview draws in. Then the program's
+    // window is found anew, by the same name or size.
+    if (lastFrame_.empty() && program_->findWindow()) lastFrame_ = program_->grabFrame();
     return lastFrame_;
 }
 
