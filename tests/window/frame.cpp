@@ -61,6 +61,11 @@ std::string pixelMismatch(const Frame& frame, const Frame& expected) {
 }
 
 Frame crop(const Frame& frame, Pixel corner, int width, int height) {
+    // A window that went, or is not yet at its size, gives a smaller frame.
+    if (corner.x < 0 || corner.y < 0 || corner.x + width > frame.width ||
+        corner.y + height > frame.height) {
+        return {};
+    }
     Frame part;
     part.width = width;
     part.height = height;

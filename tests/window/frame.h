@@ -43,5 +43,5 @@ std::string describeColour(Rgb colour);
 std::string pixelMismatch(const Frame& frame, const Frame& expected);
 
 // The part of the frame of the given width and height whose top left corner
-// is at the given pixel.
+// is at the given pixel; an empty frame when that part does not lie inside.
 Frame crop(const Frame& frame, Pixel corner, int width, int height);

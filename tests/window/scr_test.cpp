@@ -853,7 +853,7 @@ protected:
 };
 
 TEST_P(TwoMonitorPictures, ShowTarnelsFirstPictureOnEachMonitorAtItsSize) {
-    startOnTheDesk();
+    ASSERT_NO_FATAL_FAILURE(startOnTheDesk());
     const Frame picture = grabFrame();
     EXPECT_EQ(litOffTheMonitors(picture), 0)
         << "pixels lit where no monitor shows the desk" << saveScreenshot(picture, "the desk");
@@ -885,7 +885,7 @@ protected:
 // where the camera puts it at that monitor's size.
 TEST_F(TwoMonitorsOfDifferentSizes, ReachTheFinishedStackOnEachMonitorTogether) {
     storeSpeed(server(), "20");
-    startOnTheDesk();
+    ASSERT_NO_FATAL_FAILURE(startOnTheDesk());
     const std::vector<Monitor> monitors = desk();
     EXPECT_TRUE(awaitFrame(
         [&](const Frame& frame) {
@@ -909,7 +909,7 @@ TEST_P(TwoMonitorEnd, EndsTheSaverOnEveryMonitor) {
     XTestFakeMotionEvent(server().screen(), -1, second.x + second.width / 2,
                          second.y + second.height / 2, CurrentTime);
     XSync(server().screen(), False);
-    startOnTheDesk();
+    ASSERT_NO_FATAL_FAILURE(startOnTheDesk());
     GetParam().act(program(), server().screen());
     EXPECT_TRUE(waitUntil([&] { return !program().windowShown(); }, endTimeout))
         << GetParam().name << " on the second monitor did not take the saver's window away within "

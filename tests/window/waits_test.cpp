@@ -55,8 +55,8 @@ class EndedProgram : public Waits, public ::testing::WithParamInterface<Ending> 
 TEST_P(EndedProgram, FailsTheWaitAtOnceWithItsStatusAndWhatItWrote) {
     const Program program(server(), testName(), endingProgram(GetParam().argument));
     const auto start = Clock::now();
-    const ::testing::AssertionResult waited = awaitWhileRunning(
-        program, [] { return neverSeen; }, startTimeout);
+    const auto unseen = [] { return neverSeen; };
+    const ::testing::AssertionResult waited = awaitWhileRunning(program, unseen, startTimeout);
     const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
     ASSERT_FALSE(waited) << "a window seen of a program that opens none";
     const std::string message = waited.message();
@@ -109,8 +109,8 @@ TEST_F(Waits, OfTheFixtureFailAtOnceForAProgramThatEnds) {
 TEST_F(Waits, GoOnToTheirLimitWhileTheProgramRuns) {
     const Program program(server(), testName(), endingProgram("stay"));
     const milliseconds limit{2000};
-    const ::testing::AssertionResult waited = awaitWhileRunning(
-        program, [] { return neverSeen; }, limit);
+    const auto unseen = [] { return neverSeen; };
+    const ::testing::AssertionResult waited = awaitWhileRunning(program, unseen, limit);
     ASSERT_FALSE(waited) << "a window seen of a program that opens none";
     EXPECT_EQ(std::string(waited.message()), "after 2000 ms: " + neverSeen);
     EXPECT_EQ(program.ending(), "") << "the program that runs for ten seconds";

@@ -173,8 +173,8 @@ void TarnelWindow::typeKeys(const std::string& keys) {
 
 ::testing::AssertionResult TarnelWindow::awaitFrame(
     const std::function<std::string(const Frame&)>& mismatch, milliseconds timeout) {
-    ::testing::AssertionResult seen = awaitWhileRunning(
-        *program_, [&] { return mismatch(grabFrame()); }, timeout);
+    const auto mismatchNow = [&] { return mismatch(grabFrame()); };
+    ::testing::AssertionResult seen = awaitWhileRunning(*program_, mismatchNow, timeout);
     if (!seen) seen << saveScreenshot();
     return seen;
 }
