@@ -3,7 +3,9 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <vector>
 
+#include "saver/monitors.h"
 #include "shell/view.h"
 
 namespace {

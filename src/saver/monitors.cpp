@@ -1,6 +1,8 @@
 #include "saver/monitors.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 bool operator==(const Viewport& a, const Viewport& b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;

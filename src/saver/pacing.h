@@ -18,8 +18,8 @@ FrameClock::time_point nextFrameStart(FrameClock::time_point lastStart, FrameClo
 // tick, whatever is due.
 struct TickPace {
     bool ticked = false;
-    FrameClock::time_point due{};
-    FrameClock::time_point soonest{};
+    FrameClock::time_point due;
+    FrameClock::time_point soonest;
 };
 
 // Where the display shows frames at a pace of its own, which may be faster

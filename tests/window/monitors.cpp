@@ -1,9 +1,15 @@
 #include "monitors.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <ostream>
+#include <string>
+#include <vector>
 
+#include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
+
+#include "frame.h"
 
 namespace {
 

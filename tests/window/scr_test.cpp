@@ -826,7 +826,7 @@ protected:
         program().markShown();
         const Monitor around = deskAround(desk());
         const std::optional<Placement> placement = program().placement();
-        ASSERT_TRUE(placement.has_value()) << "the saver's window could not be read";
+        if (!placement) FAIL() << "the saver's window could not be read";
         EXPECT_EQ(placement->x, around.x) << "the window's left edge";
         EXPECT_EQ(placement->y, around.y) << "the window's top edge";
         EXPECT_EQ(placement->width, around.width) << "the window's width against the desk's";
