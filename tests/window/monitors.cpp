@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <X11/X.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include "camera.h"
 #include "frame.h"
 
 namespace {
