@@ -794,6 +794,17 @@ INSTANTIATE_TEST_SUITE_P(Registry, BadStoredSpeed,
                              return row.param.name;
                          });
 
+// Wine's major version, as `wine --version` gives it ("wine-10.0 (Debian
+// 10.0~repack-6)"); 0 where it cannot be read.
+int wineMajorVersion() {
+    const std::string output = "wine-version.out";
+    if (std::system(("wine --version >" + output + " 2>/dev/null").c_str()) != 0) return 0;
+    const std::string version = readFile(output);
+    int major = 0;
+    if (version.rfind("wine-", 0) == 0) std::istringstream(version.substr(5)) >> major;
+    return major;
+}
+
 // A desk of two monitors, for Wine 8: the monitors of the test's X server,
 // which Wine takes as Xinerama's screens once the prefix turns its RandR off
 // (UseXRandR N; by default it reads RandR's outputs and sees one screen over
@@ -813,6 +824,14 @@ protected:
     // cppcheck-suppress duplInheritedMember
     static void SetUpTestSuite() { startServer("1440x960x24"); }
     void SetUp() override {
+        // Measured under Wine 10, with a plain window as well as the saver:
+        // Xinerama's screens all lie where the first does; RandR's outputs
+        // (Xorg's dummy driver) lie right, but with no window manager Wine
+        // shrinks a window that covers a monitor to that monitor alone.
+        if (wineMajorVersion() >= 10) {
+            GTEST_SKIP() << "Wine 10 cannot show one window over two monitors of a test's own X "
+                            "server; Wine 8 can";
+        }
         SaverTest::SetUp();
         ASSERT_EQ(setMonitors(display(), desk()), "") << "the X server's monitors";
         wineReg(server(), "add 'HKCU\\Software\\Wine\\X11 Driver' /v UseXRandR /d N /f");
