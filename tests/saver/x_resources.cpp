@@ -42,22 +42,35 @@ std::map<std::string, unsigned> resourcesOf(Display* display, XID base) {
     return resources;
 }
 
+// A client may go between the list and the questions about it. The server
+// then answers with an error (BadValue), which Xlib's own handler makes
+// fatal: so errors are let pass while the clients are read, and a client
+// gone has no resources counted.
+int letPass(Display* /*display*/, XErrorEvent* /*error*/) {
+    return 0;
+}
+
 }  // namespace
 
 std::vector<XClient> xClients(Display* display) {
+    XSync(display, False);
+    const XErrorHandler previous = XSetErrorHandler(letPass);
     const std::map<XID, int> pids = clientPids(display);
     int count = 0;
     XResClient* listed = nullptr;
     std::vector<XClient> clients;
-    if (XResQueryClients(display, &count, &listed) == 0) return clients;
-    for (int i = 0; i < count; ++i) {
-        XClient client;
-        client.base = listed[i].resource_base;
-        const auto pid = pids.find(client.base);
-        if (pid != pids.end()) client.pid = pid->second;
-        client.resources = resourcesOf(display, client.base);
-        clients.push_back(client);
+    if (XResQueryClients(display, &count, &listed) != 0) {
+        for (int i = 0; i < count; ++i) {
+            XClient client;
+            client.base = listed[i].resource_base;
+            const auto pid = pids.find(client.base);
+            if (pid != pids.end()) client.pid = pid->second;
+            client.resources = resourcesOf(display, client.base);
+            clients.push_back(client);
+        }
+        XFree(listed);
     }
-    XFree(listed);
+    XSync(display, False);
+    XSetErrorHandler(previous);
     return clients;
 }
