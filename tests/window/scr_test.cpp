@@ -145,6 +145,7 @@ protected:
     // the picture.
     ::testing::AssertionResult isTarnelsFirstPicture(const Frame& picture, int width, int height,
                                                      Pixel corner = {0, 0}) {
+        if (picture.empty()) return ::testing::AssertionFailure() << "there is no picture";
         closeProgram();
         startProgram(nativeLaunch());
         program().resize(width, height);

@@ -153,6 +153,11 @@ void TarnelWindow::closeProgram() {
             EXPECT_TRUE(WIFEXITED(*status)) << describeStatus(*status);
         }
     }
+    // On a busy machine the server may keep an ended program's connection,
+    // and with it its window, for a second or more: the next program's
+    // window, found by its name or size, is not to be that one.
+    EXPECT_TRUE(waitUntil([&] { return !program_->windowShown(); }, exitTimeout))
+        << "the ended program's window still shows after " << exitTimeout.count() << " ms";
     EXPECT_EQ(program_->output(), "") << "the program wrote to stdout";
     EXPECT_EQ(program_->errors(), "") << "the program wrote to stderr";
     program_.reset();
