@@ -125,6 +125,19 @@ void endWineSession() {
     }
 }
 
+// Ends the prefix's Wine session, then starts its server to last until it
+// is ended. Wine's own ends the moment its last program does, and a program
+// started just then may join the server that ends, a program started beside
+// it a new one: on a busy machine the preview's parent and the preview were
+// seen so, in two sessions, the parent's window none of the preview's.
+void holdWineSession() {
+    endWineSession();
+    if (std::getenv("TARNEL_WINEPREFIX") == nullptr) return;
+    if (std::system("wineserver --persistent 2>/dev/null") != 0) {
+        std::cerr << "the Wine server did not start to last\n";
+    }
+}
+
 // The saver's tests, each with the X server of its suite, and every program
 // of the prefix ended with it, even one that a failed test left running.
 class SaverTest : public TarnelWindow {
@@ -268,8 +281,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Ending>& row) { return row.param.name; });
 
 // A window to give the saver, open for each test; its handle as a number.
+// The two programs, the parent and the saver, share one Wine session.
 class WithParent : public SaverTest {
 protected:
+    // cppcheck-suppress duplInheritedMember
+    static void SetUpTestSuite() {
+        TarnelWindow::SetUpTestSuite();
+        holdWineSession();
+    }
     void SetUp() override {
         SaverTest::SetUp();
         parent_ = std::make_unique<Program>(
