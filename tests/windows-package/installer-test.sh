@@ -124,7 +124,9 @@ if [ -f "$folder/Uninstall.exe" ]; then
     # removes, and its key, for the user who runs it.
     wine reg add 'HKCU\Software\tarnel' /v ScreenSaverSpeed /d 2.5 /f >/dev/null 2>&1 ||
         check "no speed could be stored for the uninstaller to remove"
+    # The uninstaller runs on from a copy of itself once the one started ends.
     "$wine_run" "$folder/Uninstall.exe" /S || check "the uninstaller exited with status $?"
+    wineserver --wait
     left=$(leftovers)
     [ -z "$left" ] || check "the uninstaller left behind: $left"
 fi
