@@ -16,7 +16,7 @@ down, 63 moves, until the stack stands on the right-hand cone. The keyboard
 moves the eye and sets the speed.
 
 tarnel-saver shows the same solve, again and again, as a screen saver for
-xscreensaver and the screen savers of MATE, Xfce and Cinnamon.")
+xscreensaver and the screen savers of MATE and Xfce.")
 tarnel_maintainer(CPACK_PACKAGE_CONTACT)
 if(CPACK_PACKAGE_CONTACT STREQUAL TARNEL_DEFAULT_MAINTAINER)
   if(DEFINED ENV{DEBFULLNAME} OR DEFINED ENV{DEBEMAIL})

@@ -139,7 +139,7 @@ printf '%s\n' "$page" | grep -qx '\.B DISPLAY' || fail "the man page does not ex
 
 # The screen saver, where xscreensaver and the savers that share its
 # programs look for them, by its whole path in its entry for the savers of
-# MATE, Xfce and Cinnamon.
+# MATE and Xfce.
 saver=$prefix/libexec/xscreensaver/tarnel-saver
 [ -x "$root$saver" ] || fail "$saver is not executable"
 entry=$installed/share/applications/screensavers/tarnel-saver.desktop
@@ -153,12 +153,10 @@ check_entry "$entry" 'hint: value "Screensaver;" for key "Categories" in group "
     fail "the saver's entry has TryExec=$(entry_key "$entry" TryExec), not TryExec=$saver"
 [ "$(entry_key "$entry" Categories)" = 'Screensaver;' ] ||
     fail "the saver's entry is in the categories '$(entry_key "$entry" Categories)', not Screensaver;"
-for desktop_name in MATE XFCE X-Cinnamon; do
-    case ";$(entry_key "$entry" OnlyShowIn)" in
-    *";$desktop_name;"*) ;;
-    *) fail "the saver's entry is not shown in $desktop_name: OnlyShowIn=$(entry_key "$entry" OnlyShowIn)" ;;
-    esac
-done
+# Shown only where the desktop's saver runs saver programs: MATE's and
+# Xfce's do; Cinnamon's, for one, runs none.
+[ "$(entry_key "$entry" OnlyShowIn)" = 'MATE;XFCE;' ] ||
+    fail "the saver's entry is shown in '$(entry_key "$entry" OnlyShowIn)', not MATE;XFCE;"
 
 # Its settings for xscreensaver's settings tool and Xfce's Configure dialog,
 # which find them by the program's name: the speed, 1 by default, on a
