@@ -848,7 +848,8 @@ protected:
         // Xinerama's screens all lie where the first does; RandR's outputs
         // (Xorg's dummy driver) lie right, but with no window manager Wine
         // shrinks a window that covers a monitor to that monitor alone.
-        if (wineMajorVersion() >= 10) {
+        static const int wineMajor = wineMajorVersion();
+        if (wineMajor >= 10) {
             GTEST_SKIP() << "Wine 10 cannot show one window over two monitors of a test's own X "
                             "server; Wine 8 can";
         }
