@@ -40,11 +40,17 @@ chosen_saver() {
         awk '$1 == "SCRNSAVE.EXE" { sub(/^[ \t]*[^ \t]+[ \t]+REG_SZ[ \t]+/, ""); print tolower($0) }'
 }
 
-# Everything of tarnel in the prefix: files and folders by name, and
-# registry keys and values. Wine writes the registry out once its server
-# has stopped.
-leftovers() {
+# The uninstaller, silently, and the wait for it to be done: it runs on
+# from a copy of itself once the one started ends, and Wine writes the
+# registry out once its server has stopped.
+uninstall() {
+    "$wine_run" "$folder/Uninstall.exe" /S || check "the uninstaller exited with status $?"
     wineserver --wait
+}
+
+# Everything of tarnel in the prefix, once an uninstall is done: files and
+# folders by name, and registry keys and values.
+leftovers() {
     # By the path inside the prefix: the build tree's own may name tarnel.
     (cd "$WINEPREFIX" && find . -ipath '*tarnel*') | sed 's|^\./||'
     grep -i -h tarnel "$WINEPREFIX"/*.reg || true
@@ -124,9 +130,7 @@ if [ -f "$folder/Uninstall.exe" ]; then
     # removes, and its key, for the user who runs it.
     wine reg add 'HKCU\Software\tarnel' /v ScreenSaverSpeed /d 2.5 /f >/dev/null 2>&1 ||
         check "no speed could be stored for the uninstaller to remove"
-    # The uninstaller runs on from a copy of itself once the one started ends.
-    "$wine_run" "$folder/Uninstall.exe" /S || check "the uninstaller exited with status $?"
-    wineserver --wait
+    uninstall
     left=$(leftovers)
     [ -z "$left" ] || check "the uninstaller left behind: $left"
 fi
@@ -136,9 +140,7 @@ installed_saver='c:\windows\system32\tarnel.scr'
 "$wine_run" "$setup" /S /SCREENSAVER || check "the installer with /SCREENSAVER exited with status $?"
 [ "$(chosen_saver)" = "$installed_saver" ] ||
     check "the install with /SCREENSAVER made '$(chosen_saver)' the screen saver, not '$installed_saver'"
-# The uninstaller runs on from a copy of itself once the one started ends.
-"$wine_run" "$folder/Uninstall.exe" /S || check "the uninstaller exited with status $?"
-wineserver --wait
+uninstall
 [ -z "$(chosen_saver)" ] || check "once tarnel, the screen saver, is uninstalled, '$(chosen_saver)' is chosen"
 left=$(leftovers)
 [ -z "$left" ] || check "the uninstaller of the chosen screen saver left behind: $left"
@@ -147,8 +149,7 @@ left=$(leftovers)
 other_saver='c:\windows\system32\other.scr'
 "$wine_run" "$setup" /S || check "the installer exited with status $?"
 wine reg add 'HKCU\Control Panel\Desktop' /v SCRNSAVE.EXE /d "$other_saver" /f >/dev/null 2>&1
-"$wine_run" "$folder/Uninstall.exe" /S || check "the uninstaller exited with status $?"
-wineserver --wait
+uninstall
 [ "$(chosen_saver)" = "$other_saver" ] ||
     check "the uninstaller changed the screen saver chosen, $other_saver, to '$(chosen_saver)'"
 
